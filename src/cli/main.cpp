@@ -1,0 +1,52 @@
+#include <array>
+#include <iostream>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/commands.h"
+
+namespace {
+
+struct Command {
+    std::string_view name;
+    std::string_view summary;
+    int (*run)(std::span<const std::string> args);
+};
+
+constexpr std::array COMMANDS{
+    Command{"classify", "classify JSON strings read from standard input, one per line",
+            quorvane::cli::run_classify},
+};
+
+void print_help(std::ostream& out) {
+    out << "Usage: quorvane-cli COMMAND [OPTIONS]\n\nCommands:\n";
+    for (const Command& command : COMMANDS) {
+        out << "  " << command.name << std::string(12 - command.name.size(), ' ')
+            << command.summary << '\n';
+    }
+    out << "\nquorvane-cli --help shows this text.\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        print_help(std::cerr);
+        return 2;
+    }
+    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        print_help(std::cout);
+        return 0;
+    }
+    for (const Command& command : COMMANDS) {
+        if (args[0] == command.name) {
+            return command.run(std::span(args).subspan(1));
+        }
+    }
+    std::cerr << "quorvane-cli: unknown command '" << args[0] << "'\n\n";
+    print_help(std::cerr);
+    return 2;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace quorvane {
+
+struct HttpSettings {
+    std::string proxy;      // empty: libcurl's own https_proxy / HTTPS_PROXY / no_proxy handling
+    std::string ca_bundle;  // PEM file replacing the system trust store; empty: QUORVANE_CA_BUNDLE
+                            // if set, else the system store
+};
+
+// Bounds of one request. The idle time-out applies to the connection and to every wait for
+// data (no byte for that long); the deadline to the whole transfer, redirects included.
+struct RequestTimeouts {
+    std::chrono::milliseconds idle{14'000};
+    std::chrono::milliseconds deadline{60'000};
+};
+
+inline constexpr std::size_t MAX_BODY_BYTES = 16 * 1024 * 1024;
+inline constexpr long MAX_REDIRECTS = 10;
+
+// The outcome of one GET. `error` is empty when a response arrived, whatever its status;
+// otherwise it holds the failure's description (curl's own text, or the cap that was hit).
+struct HttpResponse {
+    std::string error;
+    long status = 0;
+    std::string url;           // final URL after redirects
+    std::string content_type;  // as sent, empty if none
+    std::string text;          // body decoded to UTF-8 (see charset.h)
+
+    bool ok() const { return error.empty(); }
+    bool is_error_status() const { return status >= 400 && status <= 599; }
+};
+
+// Description of a response with a bad status, naming the status and the URL.
+std::string describe_status(const HttpResponse& response);
+
+// One HTTP client session: shared cookies, DNS cache, connections and TLS sessions; safe for
+// concurrent get() calls from many threads. Follows up to MAX_REDIRECTS redirects over http
+// and https only, always verifies certificates and host names, and sends exactly the
+// User-Agent and Accept-Language headers of the program.
+class HttpSession {
+public:
+    explicit HttpSession(HttpSettings settings = {});
+    ~HttpSession();
+    HttpSession(const HttpSession&) = delete;
+    HttpSession& operator=(const HttpSession&) = delete;
+
+    HttpResponse get(const std::string& url, const RequestTimeouts& timeouts);
+
+    // Aborts every request in flight and makes every later get() fail at once. Final.
+    void cancel();
+    bool cancelled() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace quorvane

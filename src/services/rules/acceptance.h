@@ -1,0 +1,23 @@
+#pragma once
+
+#include <span>
+#include <string_view>
+
+// Which links and texts may become listings.
+namespace quorvane {
+
+// Domains under which a platform's ad pages live, in order; empty for an unknown label.
+std::span<const std::string_view> platform_domains(std::string_view platform);
+
+// Whether the absolute URL leads straight to one ad of the platform.
+bool likely_direct_listing(std::string_view platform, std::string_view url);
+
+// Whether a candidate's text fits the brand filter, the search terms and the type filter.
+bool relevant(std::string_view text, std::string_view terms, std::string_view brand,
+              std::string_view type_filter);
+
+// Whether the text names no country foreign to the selected zone.
+bool country_ok(std::string_view text, std::string_view selected_country,
+                std::string_view platform);
+
+}  // namespace quorvane
