@@ -1,0 +1,260 @@
+#include "services/net/url.h"
+
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+
+namespace quorvane {
+
+namespace {
+
+// The five components of RFC 3986 appendix B; an absent component differs from an empty one.
+struct UrlParts {
+    std::optional<std::string_view> scheme;
+    std::optional<std::string_view> authority;
+    std::string_view path;
+    std::optional<std::string_view> query;
+    std::optional<std::string_view> fragment;
+};
+
+// ^(([^:/?#]+):)?(//([^/?#]*))?([^?#]*)(\?([^#]*))?(#(.*))? written out by hand.
+UrlParts split_url(std::string_view url) {
+    UrlParts parts;
+    const std::size_t scheme_end = url.find_first_of(":/?#");
+    if (scheme_end != std::string_view::npos && scheme_end > 0 && url[scheme_end] == ':') {
+        parts.scheme = url.substr(0, scheme_end);
+        url.remove_prefix(scheme_end + 1);
+    }
+    if (url.starts_with("//")) {
+        url.remove_prefix(2);
+        const std::size_t end = std::min(url.find_first_of("/?#"), url.size());
+        parts.authority = url.substr(0, end);
+        url.remove_prefix(end);
+    }
+    const std::size_t path_end = std::min(url.find_first_of("?#"), url.size());
+    parts.path = url.substr(0, path_end);
+    url.remove_prefix(path_end);
+    if (url.starts_with('?')) {
+        url.remove_prefix(1);
+        const std::size_t end = std::min(url.find('#'), url.size());
+        parts.query = url.substr(0, end);
+        url.remove_prefix(end);
+    }
+    if (url.starts_with('#')) {
+        parts.fragment = url.substr(1);
+    }
+    return parts;
+}
+
+void remove_last_segment(std::string& output) {
+    const std::size_t last_slash = output.rfind('/');
+    output.erase(last_slash == std::string::npos ? 0 : last_slash);
+}
+
+// RFC 3986 section 5.2.4, one pass over the input.
+std::string remove_dot_segments(std::string_view input) {
+    std::string output;
+    output.reserve(input.size());
+    while (!input.empty()) {
+        if (input.starts_with("../")) {
+            input.remove_prefix(3);
+        } else if (input.starts_with("./")) {
+            input.remove_prefix(2);
+        } else if (input.starts_with("/./")) {
+            input.remove_prefix(2);
+        } else if (input == "/.") {
+            output += '/';
+            break;
+        } else if (input.starts_with("/../")) {
+            input.remove_prefix(3);
+            remove_last_segment(output);
+        } else if (input == "/..") {
+            remove_last_segment(output);
+            output += '/';
+            break;
+        } else if (input == "." || input == "..") {
+            break;
+        } else {
+            const std::size_t segment_end = std::min(input.find('/', 1), input.size());
+            output += input.substr(0, segment_end);
+            input.remove_prefix(segment_end);
+        }
+    }
+    return output;
+}
+
+// RFC 3986 section 5.2.3.
+std::string merge_paths(const UrlParts& base, std::string_view reference_path) {
+    if (base.authority && base.path.empty()) {
+        return "/" + std::string(reference_path);
+    }
+    const std::size_t last_slash = base.path.rfind('/');
+    if (last_slash == std::string_view::npos) {
+        return std::string(reference_path);
+    }
+    return std::string(base.path.substr(0, last_slash + 1)) + std::string(reference_path);
+}
+
+// RFC 3986 section 5.3.
+std::string compose_url(std::optional<std::string_view> scheme,
+                        std::optional<std::string_view> authority, std::string_view path,
+                        std::optional<std::string_view> query,
+                        std::optional<std::string_view> fragment) {
+    std::string url;
+    if (scheme) {
+        url.append(*scheme).append(":");
+    }
+    if (authority) {
+        url.append("//").append(*authority);
+    }
+    url.append(path);
+    if (query) {
+        url.append("?").append(*query);
+    }
+    if (fragment) {
+        url.append("#").append(*fragment);
+    }
+    return url;
+}
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+std::string valid_utf8(std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size());
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    const auto length = static_cast<int32_t>(bytes.size());
+    int32_t offset = 0;
+    while (offset < length) {
+        UChar32 c = 0;
+        U8_NEXT_OR_FFFD(data, offset, length, c);
+        char buffer[U8_MAX_LENGTH];
+        int32_t written = 0;
+        U8_APPEND_UNSAFE(buffer, written, c);
+        text.append(buffer, static_cast<std::size_t>(written));
+    }
+    return text;
+}
+
+std::string decode(std::string_view text, bool plus_is_space) {
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '%' && i + 2 < text.size()) {
+            const int high = hex_value(text[i + 1]);
+            const int low = hex_value(text[i + 2]);
+            if (high >= 0 && low >= 0) {
+                bytes += static_cast<char>(high * 16 + low);
+                i += 2;
+                continue;
+            }
+        }
+        bytes += (plus_is_space && c == '+') ? ' ' : c;
+    }
+    return valid_utf8(bytes);
+}
+
+bool is_unreserved_in_forms(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '.' || c == '-' || c == '~';
+}
+
+}  // namespace
+
+std::string resolve_url(std::string_view base, std::string_view reference) {
+    const UrlParts r = split_url(reference);
+    if (r.scheme) {
+        return compose_url(r.scheme, r.authority, remove_dot_segments(r.path), r.query, r.fragment);
+    }
+    const UrlParts b = split_url(base);
+    if (r.authority) {
+        return compose_url(b.scheme, r.authority, remove_dot_segments(r.path), r.query, r.fragment);
+    }
+    if (r.path.empty()) {
+        return compose_url(b.scheme, b.authority, b.path, r.query ? r.query : b.query, r.fragment);
+    }
+    const std::string path = r.path.starts_with('/') ? remove_dot_segments(r.path)
+                                                     : remove_dot_segments(merge_paths(b, r.path));
+    return compose_url(b.scheme, b.authority, path, r.query, r.fragment);
+}
+
+std::string_view host_part(std::string_view url) {
+    return split_url(url).authority.value_or(std::string_view());
+}
+
+std::string url_scheme(std::string_view url) {
+    std::string scheme(split_url(url).scheme.value_or(std::string_view()));
+    for (char& c : scheme) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return scheme;
+}
+
+std::string percent_decode(std::string_view text) {
+    return decode(text, false);
+}
+
+std::string form_decode(std::string_view text) {
+    return decode(text, true);
+}
+
+std::string form_encode(std::string_view text) {
+    static constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
+    std::string encoded;
+    encoded.reserve(text.size() * 3);
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == ' ') {
+            encoded += '+';
+        } else if (is_unreserved_in_forms(byte)) {
+            encoded += c;
+        } else {
+            encoded += '%';
+            encoded += HEX_DIGITS[byte >> 4];
+            encoded += HEX_DIGITS[byte & 0x0F];
+        }
+    }
+    return encoded;
+}
+
+std::vector<std::pair<std::string, std::string>> query_fields(std::string_view url) {
+    std::vector<std::pair<std::string, std::string>> fields;
+    const std::size_t question_mark = url.find_first_of("?#");
+    if (question_mark == std::string_view::npos || url[question_mark] != '?') {
+        return fields;
+    }
+    std::string_view query = url.substr(question_mark + 1);
+    query = query.substr(0, std::min(query.find('#'), query.size()));
+    while (true) {
+        const std::size_t ampersand = query.find('&');
+        const std::string_view field = query.substr(0, ampersand);
+        const std::size_t equals = field.find('=');
+        if (equals != std::string_view::npos && equals + 1 < field.size()) {
+            fields.emplace_back(form_decode(field.substr(0, equals)),
+                                form_decode(field.substr(equals + 1)));
+        }
+        if (ampersand == std::string_view::npos) {
+            break;
+        }
+        query.remove_prefix(ampersand + 1);
+    }
+    return fields;
+}
+
+}  // namespace quorvane
