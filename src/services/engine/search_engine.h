@@ -27,14 +27,15 @@ using Stats = std::vector<std::pair<std::string, std::int64_t>>;
 
 // Turns the user's filters into listings from up to eleven platforms, queried in parallel.
 // One search runs at a time on an engine; status_snapshot() may be called from any thread
-// while it runs. cancel() (any thread) aborts the running search and every later one.
+// while it runs. cancel() (any thread) aborts the running search and every later one: requests
+// in flight fail at once, queued platforms are skipped, and search() returns an empty list
+// without replacing last_results.
 class SearchEngine {
-public:
+  public:
     SearchEngine();
     explicit SearchEngine(EngineSettings settings);
 
-    std::vector<Listing> search(const std::string& query = "",
-                                const std::string& brand = "Toutes",
+    std::vector<Listing> search(const std::string& query = "", const std::string& brand = "Toutes",
                                 const std::string& country = "Toutes",
                                 const std::string& platform = "Toutes",
                                 const std::string& type_filter = "Tous",
@@ -65,30 +66,30 @@ public:
                                          const std::string& zone, const std::string& brand,
                                          const std::string& type, int limit);
     std::vector<Listing> _fetch_platform_direct(const std::string& platform,
-                                                const std::string& terms,
-                                                const std::string& zone,
-                                                const std::string& brand,
-                                                const std::string& type, int limit);
+                                                const std::string& terms, const std::string& zone,
+                                                const std::string& brand, const std::string& type,
+                                                int limit);
     std::vector<Listing> _fetch_platform_via_web_index(const std::string& platform,
                                                        const std::string& terms,
                                                        const std::string& zone,
                                                        const std::string& brand,
                                                        const std::string& type, int limit);
-    static std::vector<Listing> _extract_from_soup(const std::string& platform,
-                                                   const std::string& base_url,
-                                                   const HtmlDocument& soup,
-                                                   const std::string& terms,
-                                                   const std::string& zone,
-                                                   const std::string& brand,
-                                                   const std::string& type, int limit);
+    static std::vector<Listing> _extract_from_soup(
+        const std::string& platform, const std::string& base_url, const HtmlDocument& soup,
+        const std::string& terms, const std::string& zone, const std::string& brand,
+        const std::string& type, int limit);
     static std::optional<Listing> _make_listing(const std::string& platform,
-                                                const std::string& link,
-                                                const std::string& title,
+                                                const std::string& link, const std::string& title,
                                                 const std::string& block_text,
                                                 const std::string& zone);
     static std::string _clean_redirect_url(const std::string& url);
 
-private:
+  private:
+    // Each is one step under state_lock.
+    void _set_status(const std::string& platform, const std::string& status);
+    void _add_error(const std::string& line);
+    void _add_link(const std::string& label, const std::string& url);
+
     EngineSettings settings_;
     HttpSession session;
     mutable std::mutex state_lock;

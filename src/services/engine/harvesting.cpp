@@ -1,0 +1,94 @@
+#include <string>
+#include <unordered_set>
+
+#include "services/engine/ancestor_texts.h"
+#include "services/engine/listing_factory.h"
+#include "services/engine/listing_key.h"
+#include "services/engine/page_links.h"
+#include "services/engine/search_engine.h"
+#include "services/net/url.h"
+#include "services/rules/acceptance.h"
+#include "services/text/price.h"
+#include "services/text/unicode_text.h"
+
+namespace quorvane {
+
+namespace {
+
+constexpr int MAX_WALK_LEVELS = 6;
+constexpr std::size_t MIN_TITLE_LENGTH = 8;
+constexpr std::size_t TITLE_FROM_BLOCK_LENGTH = 160;
+
+}  // namespace
+
+std::string SearchEngine::_clean_redirect_url(const std::string& url) {
+    for (const auto& [name, value] : query_fields(url)) {
+        if (name == "uddg") {
+            return percent_decode(value);
+        }
+    }
+    return url;
+}
+
+std::vector<Listing> SearchEngine::_extract_from_soup(
+    const std::string& platform, const std::string& base_url, const HtmlDocument& soup,
+    const std::string& terms, const std::string& zone, const std::string& brand,
+    const std::string& type, int limit) {
+    std::vector<Listing> output;
+    std::unordered_set<std::string> seen_keys;
+    AncestorTexts ancestors(soup);
+    for (const HtmlDocument::Node anchor : soup.links()) {
+        if (static_cast<int>(output.size()) >= limit) {
+            break;
+        }
+        const std::string link = resolve_link(soup, anchor, base_url);
+        if (!likely_direct_listing(platform, link)) {
+            continue;
+        }
+
+        std::string title(soup.text(anchor));
+        std::string_view block = title;
+        std::size_t block_length = code_point_length(block);
+        HtmlDocument::Node block_node;
+        HtmlDocument::Node current = anchor;
+        for (int level = 0; level < MAX_WALK_LEVELS; ++level) {
+            const HtmlDocument::Node parent = soup.parent(current);
+            if (!parent) {
+                break;
+            }
+            if (ancestors.length(parent) > block_length) {
+                block = ancestors.text(parent);
+                block_length = ancestors.length(parent);
+                block_node = parent;
+            }
+            if (ancestors.price(parent) != 0) {
+                break;
+            }
+            current = parent;
+        }
+        if (code_point_length(title) < MIN_TITLE_LENGTH) {
+            title = std::string(first_code_points(block, TITLE_FROM_BLOCK_LENGTH));
+        }
+
+        // The price decides first: it is the cheap test on a page whose links share one huge
+        // block text, and all tests are pure, so the order changes no result.
+        const std::int64_t price = block_node ? ancestors.price_followed_by(block_node, title)
+                                              : extract_price(std::string(block) + " " + title);
+        if (price <= 0) {
+            continue;
+        }
+        std::string test_text = title;
+        test_text += ' ';
+        test_text += block;
+        if (!relevant(test_text, terms, brand, type) || !country_ok(test_text, zone, platform)) {
+            continue;
+        }
+        Listing listing = make_listing_with_price(platform, link, title, block, zone, price);
+        if (seen_keys.insert(listing_key(listing.url)).second) {
+            output.push_back(std::move(listing));
+        }
+    }
+    return output;
+}
+
+}  // namespace quorvane

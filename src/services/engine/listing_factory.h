@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "models/listing.h"
+
+namespace quorvane {
+
+// Today's local date as year-month-day, ten characters.
+std::string today_iso_date();
+
+// The listing of an accepted link whose price is already known (positive).
+Listing make_listing_with_price(std::string_view platform, std::string_view link,
+                                std::string_view title, std::string_view block_text,
+                                std::string_view zone, std::int64_t price);
+
+}  // namespace quorvane

@@ -1,0 +1,161 @@
+#include <algorithm>
+
+#include "data/catalog.h"
+#include "services/engine/planning_tables.h"
+#include "services/engine/search_engine.h"
+#include "services/engine/search_plan.h"
+#include "services/net/url.h"
+#include "services/rules/acceptance.h"
+#include "services/text/normalize.h"
+#include "services/text/unicode_text.h"
+
+namespace quorvane {
+
+namespace {
+
+constexpr std::string_view TERMS_PLACEHOLDER = "{q}";
+constexpr int DIRECT_LIMIT_ONE_PLATFORM = 35;
+constexpr int DIRECT_LIMIT_ALL_PLATFORMS = 12;
+constexpr int MIN_FALLBACK_LIMIT = 6;
+constexpr std::size_t MAX_POOL_SIZE = 8;
+constexpr std::size_t INDEX_SITE_COUNT = 2;
+// A query shorter than this names too little for the type to be left out of the terms.
+constexpr std::size_t MIN_QUERY_WITHOUT_TYPE = 3;
+
+std::string_view search_url_template(std::string_view platform, std::string_view zone) {
+    std::string_view fallback;
+    for (const SearchUrlTemplate& entry : SEARCH_URLS) {
+        if (entry.platform != platform) {
+            continue;
+        }
+        if (entry.zone == zone) {
+            return entry.url;
+        }
+        if (entry.zone.empty()) {
+            fallback = entry.url;
+        }
+    }
+    return fallback;
+}
+
+}  // namespace
+
+bool is_no_country(std::string_view zone) {
+    return zone.empty() || zone == "Toutes" || zone == "Monde" || zone == "Europe";
+}
+
+int search_limit(std::string_view platform) {
+    return platform == ANY_PLATFORM ? DIRECT_LIMIT_ALL_PLATFORMS : DIRECT_LIMIT_ONE_PLATFORM;
+}
+
+int fallback_limit(int search_limit) {
+    return std::max(MIN_FALLBACK_LIMIT, search_limit / 2);
+}
+
+std::size_t pool_size(std::size_t plan_size) {
+    return std::clamp<std::size_t>(plan_size, 1, MAX_POOL_SIZE);
+}
+
+std::string web_index_query(std::string_view platform, std::string_view terms,
+                            std::string_view zone) {
+    const auto domains = platform_domains(platform);
+    if (domains.empty()) {
+        return {};
+    }
+    std::string query(terms);
+    query += ' ';
+    if (!is_no_country(zone)) {
+        query += zone;
+    }
+    query += " prix € (";
+    const std::size_t sites = std::min(domains.size(), INDEX_SITE_COUNT);
+    for (std::size_t i = 0; i < sites; ++i) {
+        if (i > 0) {
+            query += " OR ";
+        }
+        query += "site:";
+        query += domains[i];
+    }
+    query += ')';
+    return query;
+}
+
+std::string web_index_url(std::string_view query) {
+    return std::string(WEB_INDEX_URL) + form_encode(query);
+}
+
+std::string SearchEngine::build_terms(const std::string& query, const std::string& brand,
+                                      const std::string& type) {
+    std::vector<std::string> parts;
+    const std::string_view trimmed = trim(query);
+    if (!trimmed.empty()) {
+        parts.emplace_back(trimmed);
+    }
+    if (!brand.empty() && brand != ANY_BRAND) {
+        std::string so_far;
+        for (const std::string& part : parts) {
+            so_far += so_far.empty() ? part : " " + part;
+        }
+        if (normalize(so_far).find(normalize(brand)) == std::string::npos) {
+            parts.push_back(brand);
+        }
+    }
+    if (!type.empty() && type != ANY_TYPE && code_point_length(trimmed) < MIN_QUERY_WITHOUT_TYPE) {
+        parts.push_back(type);
+    }
+    if (parts.empty()) {
+        return std::string(DEFAULT_TERMS);
+    }
+    std::string terms = parts.front();
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+        terms += ' ';
+        terms += parts[i];
+    }
+    return terms;
+}
+
+std::vector<std::string> SearchEngine::_platforms_for(const std::string& platform,
+                                                      const std::string& zone) {
+    if (!platform.empty() && platform != ANY_PLATFORM) {
+        return {platform};
+    }
+    for (const ZonePlatforms& entry : PLATFORM_COUNTRIES) {
+        if (entry.zone == zone) {
+            std::vector<std::string> labels;
+            for (std::string_view label : entry.platforms) {
+                if (!label.empty()) {
+                    labels.emplace_back(label);
+                }
+            }
+            return labels;
+        }
+    }
+    return {ALL_PLATFORMS.begin(), ALL_PLATFORMS.end()};
+}
+
+std::string SearchEngine::_search_url(const std::string& platform, const std::string& terms,
+                                      const std::string& zone) {
+    const std::string_view pattern = search_url_template(platform, zone);
+    if (pattern.empty()) {
+        return {};
+    }
+    const std::size_t at = pattern.find(TERMS_PLACEHOLDER);
+    std::string url(pattern.substr(0, at));
+    url += form_encode(terms);
+    url += pattern.substr(at + TERMS_PLACEHOLDER.size());
+    return url;
+}
+
+std::string SearchEngine::_country_for(const std::string& platform, const std::string& zone) {
+    if (!is_no_country(zone)) {
+        return zone;
+    }
+    for (const HomeCountry& entry : PLATFORM_HOME_COUNTRY) {
+        if (entry.platform == platform) {
+            return std::string(entry.country);
+        }
+    }
+    return std::string(UNKNOWN_COUNTRY);
+}
+
+}  // namespace quorvane
