@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Takes the screenshots under docs/screenshots with the capture program, on an Xvfb screen of
+# 1400 x 900. It needs the demo environment (the fake web's proxy and CA), so when started on
+# its own it goes through scripts/demo.sh, which builds everything, starts the fake web and
+# calls back here.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+if [ -z "${QUORVANE_DEMO:-}" ]; then
+    exec "$root/scripts/demo.sh" --screenshots
+fi
+build=${1:-$root/build/release}
+out="$root/docs/screenshots"
+mkdir -p "$out"
+unset WAYLAND_DISPLAY
+xvfb-run --auto-servernum --server-args="-screen 0 1400x900x24 -nolisten tcp" \
+    env QT_QPA_PLATFORM=xcb "$build/tools/screenshots/quorvane-screenshots" "$out"
+echo "Screenshots saved in $out"
