@@ -16,4 +16,7 @@ std::string detect_model(std::string_view text);
 // "Transceiver HF" when none applies.
 std::string detect_type(std::string_view text);
 
+// detect_type of a text that has already been through normalize.
+std::string detect_type_of_normalized(std::string_view normalized_text);
+
 }  // namespace quorvane

@@ -1,0 +1,75 @@
+#include <span>
+
+#include "data/catalog.h"
+#include "services/rules/acceptance.h"
+#include "services/text/normalize.h"
+#include "services/text/unicode_text.h"
+
+namespace quorvane {
+
+namespace {
+
+struct ForeignWords {
+    std::string_view zone;
+    std::span<const std::string_view> words;
+};
+
+// Country names, in French and in English, that mark an ad from elsewhere. Words are
+// trimmed before use: "uk " is sought as "uk", inside words too.
+constexpr std::string_view FOREIGN_TO_FRANCE[]{
+    "japon",       "japan",          "allemagne", "germany",  "italie",      "italy",
+    "espagne",     "spain",          "belgique",  "belgium",  "suisse",      "switzerland",
+    "royaume-uni", "united kingdom", "uk ",       "pays-bas", "netherlands",
+};
+constexpr std::string_view FOREIGN_TO_BELGIUM[]{
+    "japon",       "japan",       "allemagne",      "germany",  "italie",
+    "italy",       "espagne",     "spain",          "france",   "suisse",
+    "switzerland", "royaume-uni", "united kingdom", "pays-bas", "netherlands",
+};
+constexpr std::string_view FOREIGN_TO_GERMANY[]{
+    "japon",       "japan",       "france",         "italie",   "italy",
+    "espagne",     "spain",       "belgique",       "belgium",  "suisse",
+    "switzerland", "royaume-uni", "united kingdom", "pays-bas", "netherlands",
+};
+
+constexpr ForeignWords FOREIGN_WORDS_BY_COUNTRY[]{
+    {"France", FOREIGN_TO_FRANCE},
+    {"Belgique", FOREIGN_TO_BELGIUM},
+    {"Allemagne", FOREIGN_TO_GERMANY},
+};
+
+// Zones that name no particular country.
+constexpr std::string_view NO_PARTICULAR_COUNTRY[]{ANY_ZONE, "Monde", "Europe", ""};
+
+std::span<const std::string_view> foreign_words_for(std::string_view zone) {
+    for (const ForeignWords& entry : FOREIGN_WORDS_BY_COUNTRY) {
+        if (entry.zone == zone) {
+            return entry.words;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+bool country_ok(std::string_view text, std::string_view selected_country,
+                std::string_view /*platform*/) {
+    for (std::string_view any : NO_PARTICULAR_COUNTRY) {
+        if (selected_country == any) {
+            return true;
+        }
+    }
+    const auto words = foreign_words_for(selected_country);
+    if (words.empty()) {
+        return true;
+    }
+    const std::string normalized = normalize(text);
+    for (std::string_view word : words) {
+        if (normalized.find(trim(word)) != std::string::npos) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace quorvane

@@ -1,0 +1,68 @@
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string>
+
+#include "services/text/classify.h"
+#include "services/text/icu_text.h"
+#include "services/text/unicode_text.h"
+
+namespace quorvane {
+
+namespace {
+
+// In priority order: the first pattern that matches anywhere decides, even if a later one
+// would match further left. White space and word characters are spelled as Unicode classes
+// because ICU's \s and \w are narrower and wider than those words.
+constexpr std::array<std::string_view, 14> MODEL_PATTERNS{
+    R"(IC[- ]?\d{3,4})",
+    R"(FT[- ]?\d{3,4}[A-Z]?)",
+    R"(FTDX[- ]?\d+)",
+    R"(TS[- ]?\d{3,4})",
+    R"(TM[- ]?D?\d+)",
+    R"(TH[- ]?D?\d+)",
+    R"(AT[- ]?D?\d+)",
+    R"(DJ[- ]?MD\d+)",
+    R"(DR[- ]?\d+)",
+    R"(SS[- ]?\d+)",
+    R"(Lincoln[\p{White_Space}]?II\+?)",
+    R"(Jackson[\p{White_Space}]?II\+?)",
+    R"(RSP[\p{L}\p{Nd}_]+)",
+    R"(X[- ]?\d+)",
+};
+
+// A model name starts a token: without this, "état 10/10" reads as AT-10 and "FT-DX10" as X10.
+constexpr std::string_view TOKEN_START = R"((?<![\p{L}\p{Nd}_]))";
+
+using CompiledPatterns = std::array<std::unique_ptr<const icu::RegexPattern>, 14>;
+
+const CompiledPatterns& compiled_model_patterns() {
+    static const CompiledPatterns patterns = [] {
+        CompiledPatterns result;
+        for (std::size_t i = 0; i < MODEL_PATTERNS.size(); ++i) {
+            result[i] =
+                compile_case_insensitive(std::string(TOKEN_START) + std::string(MODEL_PATTERNS[i]));
+        }
+        return result;
+    }();
+    return patterns;
+}
+
+}  // namespace
+
+std::string detect_model(std::string_view text) {
+    const icu::UnicodeString unicode = to_icu(text);
+    for (const auto& pattern : compiled_model_patterns()) {
+        UErrorCode status = U_ZERO_ERROR;
+        const std::unique_ptr<icu::RegexMatcher> matcher(pattern->matcher(unicode, status));
+        if (U_FAILURE(status) || !matcher->find(status) || U_FAILURE(status)) {
+            continue;
+        }
+        std::string model = to_upper(to_utf8(matcher->group(status)));
+        std::replace(model.begin(), model.end(), ' ', '-');
+        return model;
+    }
+    return {};
+}
+
+}  // namespace quorvane

@@ -1,0 +1,89 @@
+#include "services/text/unicode_text.h"
+
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+
+#include <algorithm>
+
+#include "services/text/icu_text.h"
+#include "services/text/utf8.h"
+
+namespace quorvane {
+
+std::string to_valid_utf8(std::string_view bytes) {
+    std::string result;
+    result.reserve(bytes.size());
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        append_utf8(result, decode_utf8(bytes, pos));
+    }
+    return result;
+}
+
+std::string to_lower(std::string_view text) {
+    icu::UnicodeString unicode = to_icu(text);
+    return to_utf8(unicode.toLower(icu::Locale::getRoot()));
+}
+
+std::string to_upper(std::string_view text) {
+    icu::UnicodeString unicode = to_icu(text);
+    return to_utf8(unicode.toUpper(icu::Locale::getRoot()));
+}
+
+bool is_unicode_space(char32_t c) {
+    return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE) != 0;
+}
+
+std::string_view trim(std::string_view text) {
+    std::size_t begin = text.size();
+    std::size_t end = 0;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t start = pos;
+        if (!is_unicode_space(decode_utf8(text, pos))) {
+            begin = std::min(begin, start);
+            end = pos;
+        }
+    }
+    return begin < end ? text.substr(begin, end - begin) : std::string_view{};
+}
+
+std::string collapse_whitespace(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    bool in_space_run = false;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const char32_t c = decode_utf8(text, pos);
+        if (is_unicode_space(c)) {
+            if (!in_space_run) {
+                result += ' ';
+            }
+            in_space_run = true;
+        } else {
+            append_utf8(result, c);
+            in_space_run = false;
+        }
+    }
+    return result;
+}
+
+std::size_t code_point_length(std::string_view text) {
+    std::size_t count = 0;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        decode_utf8(text, pos);
+        ++count;
+    }
+    return count;
+}
+
+std::string_view first_code_points(std::string_view text, std::size_t count) {
+    std::size_t pos = 0;
+    for (std::size_t taken = 0; taken < count && pos < text.size(); ++taken) {
+        decode_utf8(text, pos);
+    }
+    return text.substr(0, pos);
+}
+
+}  // namespace quorvane

@@ -1,0 +1,98 @@
+#include "services/text/classify.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quorvane {
+namespace {
+
+struct Case {
+    std::string_view text;
+    std::string_view expected;
+};
+
+TEST(DetectBrand, FirstCatalogueBrandFoundInTheNormalisedText) {
+    const Case cases[] = {
+        {"Yaesu FT-991 avec micro Icom", "Icom"},  // catalogue order, not text order
+        {"Yeasu FT710", "Yaesu"},                  // through the aliases
+        {"Récepteur état extraordinaire", "AOR"},  // inside a word
+        {"ANYTONE AT-D878UV", "AnyTone"},
+        {"radio sans marque", "Non détecté"},
+        {"", "Non détecté"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(detect_brand(c.text), c.expected) << c.text;
+    }
+}
+
+TEST(DetectModel, FirstPatternThatMatchesDecides) {
+    const Case cases[] = {
+        {"yaesu ft 710 + micro", "FT-710"},
+        {"Yaesu FT-991 et Icom IC-706", "IC-706"},  // pattern 1 before pattern 2
+        {"Icom IC7300", "IC7300"},
+        {"Icom IC 7300", "IC-7300"},
+        {"FT710AESS", "FT710A"},
+        {"Ft-817nd", "FT-817N"},
+        {"Yaesu FTdx101D", "FTDX101"},
+        {"Kenwood TS-590SG", "TS-590"},
+        {"Kenwood TM-D710", "TM-D710"},
+        {"AnyTone AT-D878UV", "AT-D878"},
+        {"Alinco DJ-MD5", "DJ-MD5"},
+        {"President Lincoln II+", "LINCOLN-II+"},
+        {"President Jackson II", "JACKSON-II"},
+        {"SDRplay RSPdx", "RSPDX"},
+        {"Xiegu X6100", "X6100"},
+        {"Yaesu VX-6R état 10/10", ""},  // AT must start a token: not the end of "état"
+        {"Yaesu FT-DX10", ""},           // X must start a token: not inside "DX10"
+        {"(IC-7300)", "IC-7300"},
+        {"President Lincoln 2", ""},  // no alias applies to the raw text
+        {"Icom IC-R8600", ""},
+        {"", ""},
+        {"\xFF"
+         "IC-7300",
+         "IC-7300"},  // U+FFFD is not a word character
+        {"Lincoln\u00A0ii", "LINCOLN\u00A0II"},
+        {"rspß", "RSPSS"},                                   // full upper-case mapping
+        {"ic-\u0967\u0968\u0969", "IC-\u0967\u0968\u0969"},  // Devanagari digits
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(detect_model(c.text), c.expected) << c.text;
+    }
+}
+
+TEST(DetectType, FirstRuleWithAKeywordAnywhereDecides) {
+    const Case cases[] = {
+        {"Micro Icom SM-20 pour IC-7300", "Micro"},
+        {"Yaesu FT-991 avec micro Icom", "Micro"},
+        {"Antenne CB Sirio", "CB 27 MHz"},                             // rule 1 before rule 2
+        {"Alimentation Diamond GSV-3000", "Antenne"},                  // rule 2 before rule 4
+        {"Kenwood TS-590 acheté en 2011 manuel inclus", "CB 27 MHz"},  // "2011 manuel"
+        {"Yaesu FT-991 dynamic", "Micro"},                             // "dynamic" holds "mic"
+        {"Scanner SDR", "Scanner"},
+        {"SDRplay RSPdx", "Récepteur SDR"},
+        {"Coupleur automatique", "Tuner"},
+        {"Ampli 300 W", "Amplificateur"},
+        {"Power  Supply 30A", "Alimentation"},
+        {"Baofeng UV-5R VHF/UHF", "Transceiver HF"},
+        {"Icom IC-7300", "Transceiver HF"},
+        {"", "Transceiver HF"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(detect_type(c.text), c.expected) << c.text;
+    }
+}
+
+TEST(Classify, SeveralMegabytesOfTextAreClassified) {
+    std::string text;
+    while (text.size() < (2 << 20)) {
+        text += "ft at-\xFF 7300 ";
+    }
+    text += "Icom IC-7300 antenne";
+    EXPECT_EQ(detect_brand(text), "Icom");
+    EXPECT_EQ(detect_model(text), "IC-7300");
+    EXPECT_EQ(detect_type(text), "Antenne");
+}
+
+}  // namespace
+}  // namespace quorvane

@@ -1,0 +1,62 @@
+#include "services/text/unicode_text.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+TEST(UnicodeText, InvalidUtf8BecomesOneReplacementPerMaximalPrefix) {
+    const struct {
+        std::string_view bytes;
+        std::string_view expected;
+    } cases[] = {
+        {"caf\xC3\xA9", "café"},
+        {"a\xFF"
+         "b",
+         "a\uFFFD"
+         "b"},
+        {"\xC3", "\uFFFD"},  // truncated at the end
+        {"\xE2\x82"
+         "x",
+         "\uFFFD"
+         "x"},                                             // truncated three-byte sequence
+        {"\xC0\xAF", "\uFFFD\uFFFD"},                      // overlong form
+        {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},            // encoded surrogate
+        {"\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
+        {"\xF0\x9F\x93\xBB", "\U0001F4FB"},
+        {std::string_view("a\0b", 3), std::string_view("a\0b", 3)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(to_valid_utf8(c.bytes), c.expected);
+    }
+}
+
+TEST(UnicodeText, CaseMappingIsFullAndSurvivesInvalidBytes) {
+    EXPECT_EQ(to_upper("straße"), "STRASSE");
+    EXPECT_EQ(to_lower("ÉTÉ İ"), "été i\u0307");
+    EXPECT_EQ(to_lower("A\xFF"), "a\uFFFD");
+}
+
+TEST(UnicodeText, WhiteSpaceIsTheUnicodeProperty) {
+    for (char32_t c : {U'\t', U'\v', U'\u0085', U'\u00A0', U'\u2028', U'\u202F', U'\u3000'}) {
+        EXPECT_TRUE(is_unicode_space(c)) << static_cast<unsigned>(c);
+    }
+    for (char32_t c : {U'a', U'_', U'\u200B', U'\uFFFD'}) {
+        EXPECT_FALSE(is_unicode_space(c)) << static_cast<unsigned>(c);
+    }
+    EXPECT_EQ(trim("\u00A0\t Icom IC-7300\u202F\n"), "Icom IC-7300");
+    EXPECT_EQ(trim(" \u3000 "), "");
+    EXPECT_EQ(collapse_whitespace(" a \t\u00A0b\u2029"), " a b ");
+}
+
+TEST(UnicodeText, LengthsAndCutsCountCodePoints) {
+    EXPECT_EQ(code_point_length("été\U0001F4FB"), 4u);
+    EXPECT_EQ(code_point_length("\xFF\xFE"), 2u);
+    EXPECT_EQ(first_code_points("été", 2), "ét");
+    EXPECT_EQ(first_code_points("\U0001F4FBx", 1), "\U0001F4FB");
+    EXPECT_EQ(first_code_points("abc", 10), "abc");
+    EXPECT_EQ(first_code_points("abc", 0), "");
+}
+
+}  // namespace
+}  // namespace quorvane
