@@ -1,0 +1,287 @@
+#include "services/net/http_session.h"
+
+#include <curl/curl.h>
+
+#include <array>
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+
+#include "services/net/charset.h"
+
+namespace quorvane {
+
+namespace {
+
+constexpr const char* USER_AGENT =
+    "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 Chrome/124 Safari/537.36";
+constexpr const char* ACCEPT_LANGUAGE_HEADER = "Accept-Language: fr-FR,fr;q=0.9,en;q=0.7";
+constexpr const char* ALLOWED_PROTOCOLS = "http,https";
+constexpr long MAX_CONNECTIONS = 32;
+// How long one wait for network events may last before the idle and cancel checks run again;
+// cancel() also wakes the wait at once.
+constexpr int POLL_INTERVAL_MS = 100;
+
+constexpr const char* CANCELLED_TEXT = "requête annulée";
+const std::string BODY_TOO_LARGE_TEXT = "réponse trop volumineuse (plus de " +
+                                        std::to_string(MAX_BODY_BYTES / (1024 * 1024)) +
+                                        " Mio une fois décompressée)";
+
+// Curl needs its global state set up once, before any thread uses it.
+void initialise_curl_once() {
+    static const CURLcode result = curl_global_init(CURL_GLOBAL_DEFAULT);
+    if (result != CURLE_OK) {
+        throw std::runtime_error(std::string("libcurl: ") + curl_easy_strerror(result));
+    }
+}
+
+std::string idle_timeout_text(std::chrono::milliseconds idle) {
+    return "délai d'attente dépassé : aucune donnée reçue pendant " + std::to_string(idle.count()) +
+           " ms";
+}
+
+}  // namespace
+
+struct HttpSession::Impl {
+    HttpSettings settings;
+    CURLSH* share = nullptr;
+    curl_slist* headers = nullptr;
+    std::array<std::mutex, CURL_LOCK_DATA_LAST> share_locks;
+    std::atomic<bool> cancelled{false};
+    std::mutex in_flight_lock;
+    std::set<CURLM*> in_flight;  // multi handles of the transfers running now
+
+    HttpResponse get(const std::string& url, const RequestTimeouts& timeouts);
+};
+
+namespace {
+
+void lock_share(CURL*, curl_lock_data data, curl_lock_access, void* user) {
+    static_cast<std::array<std::mutex, CURL_LOCK_DATA_LAST>*>(user)->at(data).lock();
+}
+
+void unlock_share(CURL*, curl_lock_data data, void* user) {
+    static_cast<std::array<std::mutex, CURL_LOCK_DATA_LAST>*>(user)->at(data).unlock();
+}
+
+// The state of one GET, seen by the curl callbacks on the calling thread.
+struct Transfer {
+    Transfer(const std::atomic<bool>& cancelled, std::chrono::milliseconds idle)
+        : cancelled(cancelled), idle(idle) {}
+
+    const std::atomic<bool>& cancelled;
+    std::chrono::milliseconds idle;
+    std::chrono::steady_clock::time_point last_activity = std::chrono::steady_clock::now();
+    curl_off_t last_received = -1;
+    std::string body;
+    std::string abort_reason;  // set when a callback stopped the transfer
+
+    void note_activity() { last_activity = std::chrono::steady_clock::now(); }
+};
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    const size_t length = size * count;
+    transfer.note_activity();
+    if (transfer.body.size() + length > MAX_BODY_BYTES) {
+        transfer.abort_reason = BODY_TOO_LARGE_TEXT;
+        return 0;
+    }
+    transfer.body.append(data, length);
+    return length;
+}
+
+size_t on_header(char*, size_t size, size_t count, void* user) {
+    static_cast<Transfer*>(user)->note_activity();
+    return size * count;
+}
+
+// Aborts on cancel() and when no byte arrived for the idle time-out. Curl's own low-speed
+// limit measures an average rate instead, which a server dripping bytes would never trip
+// while a real stall of the same length would pass unnoticed within a long average.
+int on_progress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    if (transfer.cancelled.load()) {
+        transfer.abort_reason = CANCELLED_TEXT;
+        return 1;
+    }
+    if (received != transfer.last_received) {
+        transfer.last_received = received;
+        transfer.note_activity();
+    }
+    if (std::chrono::steady_clock::now() - transfer.last_activity > transfer.idle) {
+        transfer.abort_reason = idle_timeout_text(transfer.idle);
+        return 1;
+    }
+    return 0;
+}
+
+std::string ca_bundle_of(const HttpSettings& settings) {
+    if (!settings.ca_bundle.empty()) {
+        return settings.ca_bundle;
+    }
+    const char* from_environment = std::getenv("QUORVANE_CA_BUNDLE");
+    return from_environment != nullptr ? from_environment : "";
+}
+
+}  // namespace
+
+std::string describe_status(const HttpResponse& response) {
+    return "HTTP " + std::to_string(response.status) + " pour " + response.url;
+}
+
+HttpSession::HttpSession(HttpSettings settings) : impl_(std::make_unique<Impl>()) {
+    initialise_curl_once();
+    impl_->settings = std::move(settings);
+    impl_->settings.ca_bundle = ca_bundle_of(impl_->settings);
+    impl_->share = curl_share_init();
+    impl_->headers = curl_slist_append(nullptr, ACCEPT_LANGUAGE_HEADER);
+    if (impl_->share == nullptr || impl_->headers == nullptr) {
+        curl_share_cleanup(impl_->share);
+        curl_slist_free_all(impl_->headers);
+        throw std::runtime_error("libcurl: cannot create the HTTP session");
+    }
+    curl_share_setopt(impl_->share, CURLSHOPT_LOCKFUNC, lock_share);
+    curl_share_setopt(impl_->share, CURLSHOPT_UNLOCKFUNC, unlock_share);
+    curl_share_setopt(impl_->share, CURLSHOPT_USERDATA, &impl_->share_locks);
+    for (const curl_lock_data data : {CURL_LOCK_DATA_COOKIE, CURL_LOCK_DATA_DNS,
+                                      CURL_LOCK_DATA_SSL_SESSION, CURL_LOCK_DATA_CONNECT}) {
+        curl_share_setopt(impl_->share, CURLSHOPT_SHARE, data);
+    }
+}
+
+HttpSession::~HttpSession() {
+    curl_share_cleanup(impl_->share);
+    curl_slist_free_all(impl_->headers);
+}
+
+HttpResponse HttpSession::get(const std::string& url, const RequestTimeouts& timeouts) {
+    return impl_->get(url, timeouts);
+}
+
+void HttpSession::cancel() {
+    impl_->cancelled = true;
+    std::lock_guard lock(impl_->in_flight_lock);
+    for (CURLM* multi : impl_->in_flight) {
+        curl_multi_wakeup(multi);
+    }
+}
+
+bool HttpSession::cancelled() const {
+    return impl_->cancelled.load();
+}
+
+HttpResponse HttpSession::Impl::get(const std::string& url, const RequestTimeouts& timeouts) {
+    HttpResponse response;
+    response.url = url;
+    if (cancelled.load()) {
+        response.error = CANCELLED_TEXT;
+        return response;
+    }
+    CURL* easy = curl_easy_init();
+    CURLM* multi = curl_multi_init();
+    if (easy == nullptr || multi == nullptr) {
+        curl_easy_cleanup(easy);
+        curl_multi_cleanup(multi);
+        response.error = "libcurl: cannot create a transfer";
+        return response;
+    }
+    Transfer transfer(cancelled, timeouts.idle);
+    std::array<char, CURL_ERROR_SIZE> error_text{};
+
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_SHARE, share);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error_text.data());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, ALLOWED_PROTOCOLS);
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, ALLOWED_PROTOCOLS);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, USER_AGENT);
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
+    curl_easy_setopt(easy, CURLOPT_MAXCONNECTS, MAX_CONNECTIONS);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.idle.count()));
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(timeouts.deadline.count()));
+    // Rejects a declared oversized body before it is read; the write callback bounds the rest.
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(MAX_BODY_BYTES));
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
+    if (!settings.proxy.empty()) {
+        curl_easy_setopt(easy, CURLOPT_PROXY, settings.proxy.c_str());
+    }
+    if (!settings.ca_bundle.empty()) {
+        curl_easy_setopt(easy, CURLOPT_CAINFO, settings.ca_bundle.c_str());
+        curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+    }
+    // The multi handle's own limit would otherwise trim the shared connection cache.
+    curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, MAX_CONNECTIONS);
+    curl_multi_add_handle(multi, easy);
+    {
+        std::lock_guard lock(in_flight_lock);
+        in_flight.insert(multi);
+    }
+
+    CURLcode result = CURLE_OK;
+    int running = 1;
+    while (running > 0) {
+        const CURLMcode code = curl_multi_perform(multi, &running);
+        if (code != CURLM_OK) {
+            response.error = curl_multi_strerror(code);
+            break;
+        }
+        if (running > 0) {
+            curl_multi_poll(multi, nullptr, 0, POLL_INTERVAL_MS, nullptr);
+        }
+    }
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+        if (message->msg == CURLMSG_DONE) {
+            result = message->data.result;
+        }
+    }
+
+    {
+        std::lock_guard lock(in_flight_lock);
+        in_flight.erase(multi);
+    }
+    if (response.error.empty()) {
+        if (!transfer.abort_reason.empty()) {
+            response.error = transfer.abort_reason;
+        } else if (result == CURLE_FILESIZE_EXCEEDED) {
+            response.error = BODY_TOO_LARGE_TEXT;
+        } else if (result != CURLE_OK) {
+            response.error = error_text[0] != '\0' ? error_text.data() : curl_easy_strerror(result);
+        }
+    }
+    if (response.error.empty()) {
+        char* final_url = nullptr;
+        char* content_type = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.status);
+        curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &final_url);
+        curl_easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &content_type);
+        if (final_url != nullptr) {
+            response.url = final_url;
+        }
+        if (content_type != nullptr) {
+            response.content_type = content_type;
+        }
+        response.text = decode_body(transfer.body, response.content_type);
+    }
+    curl_multi_remove_handle(multi, easy);
+    curl_multi_cleanup(multi);
+    curl_easy_cleanup(easy);
+    return response;
+}
+
+}  // namespace quorvane

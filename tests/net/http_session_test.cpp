@@ -1,0 +1,245 @@
+#include "services/net/http_session.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "support/fake_web.h"
+
+namespace quorvane {
+namespace {
+
+using nlohmann::json;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+constexpr RequestTimeouts QUICK{std::chrono::milliseconds(400), std::chrono::seconds(10)};
+
+json scenario() {
+    return {
+        {"untrusted_hosts", {"untrusted.example"}},
+        {"routes",
+         {
+             {{"host", "www.ebay.fr"}, {"path", "/"}, {"body", "accueil"}},
+             {{"host", "www.ebay.fr"},
+              {"path", "/login"},
+              {"body", "bienvenue"},
+              {"set_cookies", {"sid=abc; Path=/; Domain=ebay.fr", "lang=fr; Path=/"}}},
+             {{"host", "www.ebay.fr"}, {"path", "/moved"}, {"redirect", "/step"}},
+             {{"host", "www.ebay.fr"},
+              {"path", "/step"},
+              {"status", 301},
+              {"redirect", "https://shop.ebay.fr/final?x=1"},
+              {"set_cookies", {"step=1; Path=/; Domain=ebay.fr"}}},
+             {{"host", "shop.ebay.fr"}, {"path", "/final"}, {"body", "arrivé"}},
+             {{"host", "www.ebay.fr"}, {"path", "/gone"}, {"redirect", "/missing"}},
+             {{"host", "www.ebay.fr"}, {"path", "/loop-a"}, {"redirect", "/loop-b"}},
+             {{"host", "www.ebay.fr"}, {"path", "/loop-b"}, {"redirect", "/loop-a"}},
+             {{"host", "www.ebay.fr"}, {"path", "/to-ftp"}, {"redirect", "ftp://www.ebay.fr/x"}},
+             {{"host", "www.ebay.fr"}, {"path", "/to-file"}, {"redirect", "file:///etc/passwd"}},
+             {{"host", "www.ebay.fr"}, {"path", "/accepted"}, {"status", 202}, {"body", "vide"}},
+             {{"host", "www.ebay.fr"}, {"path", "/stall"}, {"body", "never sent"}, {"stall", true}},
+             {{"host", "www.ebay.fr"}, {"path", "/late"}, {"body", "late"}, {"delay", 3}},
+             {{"host", "www.ebay.fr"},
+              {"path", "/drip-short"},
+              {"body", "12345"},
+              {"drip", {{"bytes", 1}, {"interval", 0.15}}}},
+             {{"host", "www.ebay.fr"},
+              {"path", "/drip-endless"},
+              {"body", std::string(200, 'x')},
+              {"drip", {{"bytes", 1}, {"interval", 0.15}}}},
+             {{"host", "www.ebay.fr"}, {"path", "/huge-exact"}, {"huge", MAX_BODY_BYTES}},
+             {{"host", "www.ebay.fr"}, {"path", "/huge-plain"}, {"huge", MAX_BODY_BYTES + 1}},
+             {{"host", "www.ebay.fr"},
+              {"path", "/huge-gzip"},
+              {"huge", MAX_BODY_BYTES + 1},
+              {"gzip", true}},
+             {{"host", "www.ebay.fr"}, {"path", "/gzip"}, {"body", "compressé"}, {"gzip", true}},
+             {{"host", "www.ebay.fr"},
+              {"path", "/latin1"},
+              {"headers", {{"Content-Type", "text/html; charset=ISO-8859-1"}}},
+              {"body_base64", "ODAggA=="}},  // "80 " then 0x80 (the euro sign in windows-1252)
+             {{"host", "untrusted.example"}, {"path", "/"}, {"body", "should not be read"}},
+             {{"host", "plain.example"}, {"path", "/page"}, {"body", "en clair"}},
+         }},
+    };
+}
+
+class HttpSessionTest : public ::testing::Test {
+  protected:
+    testing::FakeWeb web{scenario()};
+    HttpSession session{web.http_settings()};
+
+    std::vector<json> requests_to(const std::string& path) const {
+        std::vector<json> matching;
+        for (const auto& request : web.requests()) {
+            if (request["path"] == path) {
+                matching.push_back(request);
+            }
+        }
+        return matching;
+    }
+};
+
+TEST_F(HttpSessionTest, SendsExactlyTheProgramHeadersBesideCurlTransportHeaders) {
+    const auto response = session.get("https://www.ebay.fr/", QUICK);
+    ASSERT_TRUE(response.ok()) << response.error;
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(response.text, "accueil");
+
+    const auto sent = requests_to("/");
+    ASSERT_EQ(sent.size(), 1u);
+    std::map<std::string, std::string> headers;
+    for (const auto& header : sent[0]["headers"]) {
+        EXPECT_TRUE(headers.emplace(header[0], header[1]).second) << "repeated " << header[0];
+    }
+    EXPECT_EQ(headers["User-Agent"],
+              "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 Chrome/124 "
+              "Safari/537.36");
+    EXPECT_EQ(headers["Accept-Language"], "fr-FR,fr;q=0.9,en;q=0.7");
+    std::set<std::string> names;
+    for (const auto& [name, value] : headers) {
+        names.insert(name);
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"Accept", "Accept-Encoding", "Accept-Language", "Host",
+                                            "User-Agent"}));
+}
+
+TEST_F(HttpSessionTest, KeepsCookiesAcrossRequestsAndHostsOfTheirDomain) {
+    ASSERT_TRUE(session.get("https://www.ebay.fr/login", QUICK).ok());
+    ASSERT_TRUE(session.get("https://www.ebay.fr/", QUICK).ok());
+    ASSERT_TRUE(session.get("https://shop.ebay.fr/final", QUICK).ok());
+    ASSERT_TRUE(session.get("http://plain.example/page", QUICK).ok());
+
+    EXPECT_EQ(requests_to("/login")[0]["cookie"], nullptr);
+    const std::string on_same_host = requests_to("/")[0]["cookie"];
+    EXPECT_THAT(on_same_host, HasSubstr("sid=abc"));
+    EXPECT_THAT(on_same_host, HasSubstr("lang=fr"));
+    EXPECT_EQ(requests_to("/final")[0]["cookie"], "sid=abc");  // lang= is host-only
+    EXPECT_EQ(requests_to("/page")[0]["cookie"], nullptr);
+
+    HttpSession other_session{web.http_settings()};
+    ASSERT_TRUE(other_session.get("https://www.ebay.fr/", QUICK).ok());
+    EXPECT_EQ(requests_to("/")[1]["cookie"], nullptr);
+}
+
+TEST_F(HttpSessionTest, FollowsRedirectsAndReportsTheFinalStatusAndUrl) {
+    const auto response = session.get("https://www.ebay.fr/moved", QUICK);
+    ASSERT_TRUE(response.ok()) << response.error;
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(response.url, "https://shop.ebay.fr/final?x=1");
+    EXPECT_EQ(response.text, "arrivé");
+    // A cookie set by a redirect response goes with the redirected request.
+    EXPECT_EQ(requests_to("/final")[0]["cookie"], "step=1");
+
+    const auto gone = session.get("https://www.ebay.fr/gone", QUICK);
+    ASSERT_TRUE(gone.ok()) << gone.error;
+    EXPECT_EQ(gone.status, 404);
+    EXPECT_TRUE(gone.is_error_status());
+    EXPECT_EQ(describe_status(gone), "HTTP 404 pour https://www.ebay.fr/missing");
+}
+
+TEST_F(HttpSessionTest, ReportsAnyStatusAsAResponse) {
+    const auto response = session.get("https://www.ebay.fr/accepted", QUICK);
+    ASSERT_TRUE(response.ok()) << response.error;
+    EXPECT_EQ(response.status, 202);
+    EXPECT_FALSE(response.is_error_status());
+    EXPECT_EQ(response.text, "vide");
+}
+
+TEST_F(HttpSessionTest, BoundsARedirectLoop) {
+    const auto response = session.get("https://www.ebay.fr/loop-a", QUICK);
+    EXPECT_FALSE(response.ok());
+    EXPECT_THAT(response.error, HasSubstr("redirect"));
+    EXPECT_EQ(requests_to("/loop-a").size() + requests_to("/loop-b").size(),
+              static_cast<std::size_t>(MAX_REDIRECTS + 1));
+}
+
+TEST_F(HttpSessionTest, RefusesSchemesOtherThanHttpAndHttps) {
+    for (const std::string url : {"https://www.ebay.fr/to-ftp", "https://www.ebay.fr/to-file",
+                                  "file:///etc/passwd", "ftp://www.ebay.fr/x"}) {
+        const auto response = session.get(url, QUICK);
+        EXPECT_FALSE(response.ok()) << url;
+        EXPECT_THAT(response.error, HasSubstr("not supported")) << url;
+        EXPECT_EQ(response.text, "") << url;
+    }
+}
+
+TEST_F(HttpSessionTest, RefusesACertificateFromAnUnknownAuthority) {
+    const auto response = session.get("https://untrusted.example/", QUICK);
+    EXPECT_FALSE(response.ok());
+    EXPECT_THAT(response.error, HasSubstr("certificate"));
+    EXPECT_EQ(response.status, 0);
+    EXPECT_TRUE(requests_to("/").empty());
+}
+
+TEST_F(HttpSessionTest, RefusesTheTestAuthorityWithoutItsBundle) {
+    HttpSession system_trust{{web.proxy_url(), ""}};
+    if (std::getenv("QUORVANE_CA_BUNDLE") != nullptr) {
+        GTEST_SKIP() << "QUORVANE_CA_BUNDLE is set";
+    }
+    EXPECT_THAT(system_trust.get("https://www.ebay.fr/", QUICK).error, HasSubstr("certificate"));
+}
+
+TEST_F(HttpSessionTest, ServesPlainHttpThroughTheProxy) {
+    const auto response = session.get("http://plain.example/page", QUICK);
+    ASSERT_TRUE(response.ok()) << response.error;
+    EXPECT_EQ(response.text, "en clair");
+}
+
+TEST_F(HttpSessionTest, FailsWhenNoByteArrivesForTheIdleTime) {
+    for (const std::string path : {"/stall", "/late"}) {
+        const auto response = session.get("https://www.ebay.fr" + path, QUICK);
+        EXPECT_EQ(response.error, "délai d'attente dépassé : aucune donnée reçue pendant 400 ms")
+            << path;
+        EXPECT_EQ(response.text, "");
+    }
+}
+
+TEST_F(HttpSessionTest, ASlowDripKeepsTheIdleTimerAliveButNotPastTheDeadline) {
+    const auto short_drip = session.get("https://www.ebay.fr/drip-short", QUICK);
+    ASSERT_TRUE(short_drip.ok()) << short_drip.error;
+    EXPECT_EQ(short_drip.text, "12345");
+
+    const RequestTimeouts short_deadline{std::chrono::milliseconds(400),
+                                         std::chrono::milliseconds(1500)};
+    const auto endless = session.get("https://www.ebay.fr/drip-endless", short_deadline);
+    EXPECT_FALSE(endless.ok());
+    EXPECT_THAT(endless.error, HasSubstr("timed out"));
+}
+
+TEST_F(HttpSessionTest, CapsTheDecodedBody) {
+    const auto exact = session.get("https://www.ebay.fr/huge-exact", QUICK);
+    ASSERT_TRUE(exact.ok()) << exact.error;
+    EXPECT_EQ(exact.text.size(), MAX_BODY_BYTES);
+
+    for (const std::string path : {"/huge-plain", "/huge-gzip"}) {
+        const auto response = session.get("https://www.ebay.fr" + path, QUICK);
+        EXPECT_EQ(response.error, "réponse trop volumineuse (plus de 16 Mio une fois décompressée)")
+            << path;
+        EXPECT_EQ(response.text, "");
+    }
+}
+
+TEST_F(HttpSessionTest, DecodesTheBodyByItsContentType) {
+    const auto gzipped = session.get("https://www.ebay.fr/gzip", QUICK);
+    ASSERT_TRUE(gzipped.ok()) << gzipped.error;
+    EXPECT_EQ(gzipped.text, "compressé");
+
+    const auto latin1 = session.get("https://www.ebay.fr/latin1", QUICK);
+    ASSERT_TRUE(latin1.ok()) << latin1.error;
+    EXPECT_EQ(latin1.content_type, "text/html; charset=ISO-8859-1");
+    EXPECT_EQ(latin1.text, "80 €");
+}
+
+TEST_F(HttpSessionTest, ReportsCurlsTextWhenTheProxyCannotBeReached) {
+    HttpSession unreachable{{"http://127.0.0.1:1", web.ca_bundle()}};
+    const auto response = unreachable.get("https://www.ebay.fr/", QUICK);
+    EXPECT_FALSE(response.ok());
+    EXPECT_THAT(response.error, HasSubstr("onnect"));
+    EXPECT_THAT(response.error, Not(HasSubstr("annulée")));
+}
+
+}  // namespace
+}  // namespace quorvane
