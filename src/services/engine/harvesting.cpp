@@ -6,7 +6,6 @@
 #include "services/engine/listing_key.h"
 #include "services/engine/page_links.h"
 #include "services/engine/search_engine.h"
-#include "services/net/url.h"
 #include "services/rules/acceptance.h"
 #include "services/text/price.h"
 #include "services/text/unicode_text.h"
@@ -20,15 +19,6 @@ constexpr std::size_t MIN_TITLE_LENGTH = 8;
 constexpr std::size_t TITLE_FROM_BLOCK_LENGTH = 160;
 
 }  // namespace
-
-std::string SearchEngine::_clean_redirect_url(const std::string& url) {
-    for (const auto& [name, value] : query_fields(url)) {
-        if (name == "uddg") {
-            return percent_decode(value);
-        }
-    }
-    return url;
-}
 
 std::vector<Listing> SearchEngine::_extract_from_soup(
     const std::string& platform, const std::string& base_url, const HtmlDocument& soup,
