@@ -18,13 +18,22 @@ struct Command {
 constexpr std::array COMMANDS{
     Command{"classify", "classify JSON strings read from standard input, one per line",
             quorvane::cli::run_classify},
+    Command{"search", "search the platforms; listings on stdout, statuses and errors on stderr",
+            quorvane::cli::run_search},
+    Command{"extract", "harvest the listings of a saved search page", quorvane::cli::run_extract},
+    Command{"adpage", "read a saved ad page as the web-index fallback does",
+            quorvane::cli::run_adpage},
+    Command{"candidates", "list the ad links of a saved web-index results page",
+            quorvane::cli::run_candidates},
+    Command{"plan", "show the terms, platforms and URLs a search would use",
+            quorvane::cli::run_plan},
 };
 
 void print_help(std::ostream& out) {
     out << "Usage: quorvane-cli COMMAND [OPTIONS]\n\nCommands:\n";
     for (const Command& command : COMMANDS) {
-        out << "  " << command.name << std::string(12 - command.name.size(), ' ')
-            << command.summary << '\n';
+        out << "  " << command.name << std::string(12 - command.name.size(), ' ') << command.summary
+            << '\n';
     }
     out << "\nquorvane-cli --help shows this text.\n";
 }

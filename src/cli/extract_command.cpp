@@ -1,0 +1,48 @@
+#include <iostream>
+
+#include "cli/commands.h"
+#include "cli/listing_json.h"
+#include "cli/options.h"
+#include "cli/page_file.h"
+#include "services/engine/search_engine.h"
+
+namespace quorvane::cli {
+
+namespace {
+
+constexpr std::string_view SYNOPSIS =
+    "extract --platform P --url URL [--terms T] [--zone Z] [--brand B] [--type T] [--limit N] "
+    "[--charset NAME] FILE";
+constexpr std::int64_t DEFAULT_LIMIT = 35;
+
+}  // namespace
+
+int run_extract(std::span<const std::string> args) {
+    const auto options = Options::parse(
+        args, {"platform", "url", "terms", "zone", "brand", "type", "limit", "charset"}, 1);
+    if (!options || !options->has("platform") || !options->has("url")) {
+        return usage(SYNOPSIS);
+    }
+    bool bad = false;
+    const std::int64_t limit = options->integer("limit", bad).value_or(DEFAULT_LIMIT);
+    if (bad || limit < 1 || limit > std::numeric_limits<int>::max()) {
+        return usage(SYNOPSIS);
+    }
+    int status = 0;
+    const auto page = read_page_file(*options, status);
+    if (!page) {
+        return status;
+    }
+    const HtmlDocument soup(*page);
+    const auto listings = SearchEngine::_extract_from_soup(
+        options->value_or("platform", ""), options->value_or("url", ""), soup,
+        options->value_or("terms", "radioamateur occasion"), options->value_or("zone", "Monde"),
+        options->value_or("brand", "Toutes"), options->value_or("type", "Tous"),
+        static_cast<int>(limit));
+    for (const Listing& listing : listings) {
+        std::cout << json_line(listing_json(listing)) << '\n';
+    }
+    return 0;
+}
+
+}  // namespace quorvane::cli
