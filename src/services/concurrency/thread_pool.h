@@ -11,7 +11,8 @@
 namespace quorvane {
 
 // A fixed number of threads that run submitted tasks in submission order, each task as soon
-// as a thread is free. The destructor lets every submitted task finish, then joins.
+// as a thread is free. The destructor lets every submitted task finish, then joins. A count of
+// zero starts one thread.
 class ThreadPool {
 public:
     explicit ThreadPool(std::size_t thread_count);
