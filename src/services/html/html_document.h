@@ -11,16 +11,16 @@
 namespace quorvane {
 
 class HtmlDocument {
-public:
+  public:
     // An element or the document itself; null only as "no parent".
     class Node {
-    public:
+      public:
         Node() = default;
         explicit operator bool() const { return ptr_ != nullptr; }
         friend bool operator==(Node, Node) = default;
         const void* id() const { return ptr_; }
 
-    private:
+      private:
         friend class HtmlDocument;
         explicit Node(const void* ptr) : ptr_(ptr) {}
         const void* ptr_ = nullptr;
@@ -56,7 +56,7 @@ public:
     // The first meta element whose attribute `name` equals `value` exactly.
     Node first_meta(std::string_view name, std::string_view value) const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
