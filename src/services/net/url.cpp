@@ -1,10 +1,9 @@
 #include "services/net/url.h"
 
-#include <unicode/utf8.h>
-
 #include <algorithm>
-#include <cstdint>
 #include <optional>
+
+#include "services/text/unicode_text.h"
 
 namespace quorvane {
 
@@ -132,23 +131,6 @@ int hex_value(char c) {
     return -1;
 }
 
-std::string valid_utf8(std::string_view bytes) {
-    std::string text;
-    text.reserve(bytes.size());
-    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-    const auto length = static_cast<int32_t>(bytes.size());
-    int32_t offset = 0;
-    while (offset < length) {
-        UChar32 c = 0;
-        U8_NEXT_OR_FFFD(data, offset, length, c);
-        char buffer[U8_MAX_LENGTH];
-        int32_t written = 0;
-        U8_APPEND_UNSAFE(buffer, written, c);
-        text.append(buffer, static_cast<std::size_t>(written));
-    }
-    return text;
-}
-
 std::string decode(std::string_view text, bool plus_is_space) {
     std::string bytes;
     bytes.reserve(text.size());
@@ -165,7 +147,7 @@ std::string decode(std::string_view text, bool plus_is_space) {
         }
         bytes += (plus_is_space && c == '+') ? ' ' : c;
     }
-    return valid_utf8(bytes);
+    return to_valid_utf8(bytes);
 }
 
 bool is_unreserved_in_forms(unsigned char c) {
