@@ -2,10 +2,10 @@
 # Offline demo: builds quorvane, starts the local fake web with the demo scenario and runs the
 # program through it, so every platform answers from canned pages and nothing reaches the
 # internet. Without a display (or with --screenshots) it takes the screenshots under Xvfb
-# instead of opening the window.
+# instead of opening the window. QUORVANE_DEMO_BUILD_DIR names another build folder.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build="$root/build/release"
+build="${QUORVANE_DEMO_BUILD_DIR:-$root/build/release}"
 
 mode=window
 case "${1:-}" in
@@ -23,7 +23,10 @@ cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 state=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-demo.XXXXXX")
 fakeweb_pid=""
 stop_fakeweb() {
-    [ -n "$fakeweb_pid" ] && kill "$fakeweb_pid" 2>/dev/null && wait "$fakeweb_pid" 2>/dev/null
+    if [ -n "$fakeweb_pid" ]; then
+        kill "$fakeweb_pid" 2>/dev/null || true
+        wait "$fakeweb_pid" 2>/dev/null || true
+    fi
     rm -rf "$state"
 }
 trap stop_fakeweb EXIT

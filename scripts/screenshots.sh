@@ -12,6 +12,18 @@ build=${1:-$root/build/release}
 out="$root/docs/screenshots"
 mkdir -p "$out"
 unset WAYLAND_DISPLAY
-xvfb-run --auto-servernum --server-args="-screen 0 1400x900x24 -nolisten tcp" \
-    env QT_QPA_PLATFORM=xcb "$build/tools/screenshots/quorvane-screenshots" "$out"
+runtime_dir=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-screenshots.XXXXXX")
+trap 'rm -rf "$runtime_dir"' EXIT
+export XDG_RUNTIME_DIR="$runtime_dir"
+# A window manager draws the title bars, so the window titles show in the pictures.
+xvfb-run --auto-servernum --server-args="-screen 0 1400x900x24 -nolisten tcp" bash -c '
+    wm=""
+    if command -v openbox >/dev/null; then
+        openbox --sm-disable >/dev/null 2>&1 & wm=$!
+        sleep 1
+    fi
+    QT_QPA_PLATFORM=xcb "$1" "$2"
+    status=$?
+    [ -n "$wm" ] && kill "$wm"
+    exit $status' capture "$build/tools/screenshots/quorvane-screenshots" "$out"
 echo "Screenshots saved in $out"
