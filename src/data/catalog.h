@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 // The fixed vocabulary of the domain. The order of every table is part of its meaning:
