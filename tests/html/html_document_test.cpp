@@ -1,0 +1,199 @@
+#include "services/html/html_document.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace quorvane {
+namespace {
+
+using Node = HtmlDocument::Node;
+
+std::string read_real_page(const std::string& name) {
+    std::ifstream in(std::filesystem::path(QUORVANE_REAL_PAGES_DIR) / name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::vector<std::string> hrefs(const HtmlDocument& document) {
+    std::vector<std::string> values;
+    for (const Node link : document.links()) {
+        values.emplace_back(*document.attribute(link, "href"));
+    }
+    return values;
+}
+
+Node only_link(const HtmlDocument& document) {
+    const std::vector<Node> links = document.links();
+    EXPECT_EQ(links.size(), 1u);
+    return links.empty() ? Node() : links.front();
+}
+
+TEST(HtmlDocumentLinks, AreAnchorsWithHrefInDocumentOrderTemplatesIncluded) {
+    const HtmlDocument document(R"(<html><body>
+        <A HREF="/first">one</A>
+        <a name="no-href">anchor</a>
+        <div><template><p><a href="/in-template">t</a></p></template></div>
+        <a href="">empty</a>
+        <table><tr><td><a href="/cell">c</a></td></tr></table>
+        <svg><a href="/svg">s</a></svg>
+        </body></html>)");
+    EXPECT_EQ(hrefs(document),
+              (std::vector<std::string>{"/first", "/in-template", "", "/cell", "/svg"}));
+}
+
+TEST(HtmlDocumentText, JoinsTrimmedTextNodesAndCollapsesWhiteSpace) {
+    const HtmlDocument document(
+        "<div>  Yaesu\n\t<b>FT-817</b>ND<!-- hidden comment -->"
+        "<script>var price = 10;</script><style>p { color: red }</style>"
+        "<template>template text 99 €</template>"
+        "<p><a href=/ad>prix&nbsp;:\u00a0\u00a0 380&nbsp;&euro;</a></p>\u2003 <span>   "
+        "</span></div>");
+    const Node link = only_link(document);
+    EXPECT_EQ(document.text(link), "prix : 380 €");
+    const Node div = document.parent(document.parent(link));
+    EXPECT_EQ(document.text(div), "Yaesu FT-817 ND prix : 380 €");
+    EXPECT_EQ(document.text(document.document()), "Yaesu FT-817 ND prix : 380 €");
+}
+
+TEST(HtmlDocumentText, IsTheSameWhetherAncestorsAreAskedBeforeOrAfterDescendants) {
+    const std::string html =
+        "<ul><li><a href=/1>Icom <i>IC-7300</i></a> <span>1 200 €</span></li>"
+        "<li><a href=/2>Kenwood</a><em> TS-590</em></li></ul><p>fin</p>";
+    const HtmlDocument upward(html);
+    const HtmlDocument downward(html);
+    for (const Node link : upward.links()) {
+        for (Node node = link; node; node = upward.parent(node)) {
+            upward.text(node);
+        }
+    }
+    const Node first_link = downward.links().front();
+    std::vector<Node> chain;
+    for (Node node = first_link; node; node = downward.parent(node)) {
+        chain.insert(chain.begin(), node);
+    }
+    for (const Node node : chain) {
+        downward.text(node);
+    }
+    EXPECT_EQ(upward.text(upward.document()), "Icom IC-7300 1 200 € Kenwood TS-590 fin");
+    EXPECT_EQ(downward.text(downward.document()), upward.text(upward.document()));
+    EXPECT_EQ(downward.text(downward.parent(first_link)), "Icom IC-7300 1 200 €");
+}
+
+TEST(HtmlDocumentParents, LeadThroughBodyAndHtmlToTheDocument) {
+    const HtmlDocument document("<a href=/x>Vends Yaesu</a>");
+    const Node link = only_link(document);
+    const Node body = document.parent(link);
+    const Node html = document.parent(body);
+    const Node root = document.parent(html);
+    EXPECT_EQ(root, document.document());
+    EXPECT_FALSE(document.parent(root));
+    EXPECT_FALSE(document.parent(Node()));
+    EXPECT_EQ(document.text(root), "Vends Yaesu");
+}
+
+TEST(HtmlDocumentAttributes, AreDecodedAndAbsentOnesAreNullopt) {
+    const HtmlDocument document(
+        R"(<a href="/s?q=icom&amp;page=2&lang=fr" title="R&eacute;cepteur &#8364; &quot;x&quot;" data-empty="">a</a>)");
+    const Node link = only_link(document);
+    EXPECT_EQ(document.attribute(link, "href"), "/s?q=icom&page=2&lang=fr");
+    EXPECT_EQ(document.attribute(link, "title"), "Récepteur € \"x\"");
+    EXPECT_EQ(document.attribute(link, "data-empty"), "");
+    EXPECT_EQ(document.attribute(link, "class"), std::nullopt);
+    EXPECT_EQ(document.attribute(document.document(), "href"), std::nullopt);
+}
+
+TEST(HtmlDocumentTitle, IsTheFirstTitleWithInnerWhiteSpaceKept) {
+    EXPECT_EQ(HtmlDocument("<title>  Yaesu   FT-817 </title><title>second</title>").title(),
+              "Yaesu   FT-817");
+    EXPECT_EQ(HtmlDocument("<body><p>no title here</p>").title(), std::nullopt);
+    EXPECT_EQ(HtmlDocument("<title></title>").title(), "");
+    EXPECT_EQ(HtmlDocument("<title>A &amp; B</title>").title(), "A & B");
+}
+
+TEST(HtmlDocumentMeta, FindsTheFirstElementWithTheExactAttributeValue) {
+    const HtmlDocument document(
+        R"(<meta property="OG:title" content="wrong case">
+           <meta name="title" content="by name">
+           <meta property="og:title" content="first">
+           <meta property="og:title" content="second">)");
+    const Node og_title = document.first_meta("property", "og:title");
+    ASSERT_TRUE(og_title);
+    EXPECT_EQ(document.attribute(og_title, "content"), "first");
+    EXPECT_EQ(document.attribute(document.first_meta("name", "title"), "content"), "by name");
+    EXPECT_FALSE(document.first_meta("name", "description"));
+}
+
+TEST(HtmlDocumentParsing, CopesWithMalformedMarkup) {
+    const HtmlDocument document(
+        "<p><a href=/1>un<p><a href=\"/2\">deux</b></i></div><a href='/3' <b>trois"
+        "<a href=/4>quatre\0cinq</a><!-- unclosed comment <a href=/5>");
+    EXPECT_EQ(hrefs(document), (std::vector<std::string>{"/1", "/2", "/3", "/4"}));
+    const HtmlDocument unclosed_tag("<a href=\"/never-closed");
+    EXPECT_TRUE(unclosed_tag.links().empty());
+    const char bytes[] = "\xff\xfe<\x00\x80\x81<a href=\x01>";
+    const HtmlDocument binary(std::string_view(bytes, sizeof bytes - 1));
+    EXPECT_EQ(hrefs(binary).size(), 1u);
+    EXPECT_EQ(HtmlDocument("").text(HtmlDocument("").document()), "");
+}
+
+// Each nesting pattern makes gumbo work in time proportional to the depth for every tag or
+// recurse once per level when its tree is freed.
+TEST(HtmlDocumentParsing, SurvivesDocumentsNestedAHundredThousandLevelsDeep) {
+    for (const std::string tag : {"div", "span", "b", "svg", "table"}) {
+        std::string html = "<html><body>";
+        for (int level = 0; level < 100'000; ++level) {
+            html += "<" + tag + ">x";
+        }
+        html += "<a href=/deep>fond 12 €</a>";
+        const HtmlDocument document(html);
+        ASSERT_EQ(document.links().size(), 1u) << tag;
+        const Node link = document.links().front();
+        EXPECT_EQ(document.text(link), "fond 12 €") << tag;
+        int ancestors = 0;
+        for (Node node = document.parent(link); node; node = document.parent(node)) {
+            ++ancestors;
+        }
+        EXPECT_LT(ancestors, 100'000) << tag;
+        const std::string_view whole = document.text(document.document());
+        EXPECT_EQ(std::count(whole.begin(), whole.end(), 'x'), 100'000) << tag;
+    }
+}
+
+TEST(HtmlDocumentRealPages, SubitoResultLinksAndTheirPrices) {
+    const HtmlDocument document(read_real_page("subito_search_1.html"));
+    int htm_links = 0;
+    Node priced_ad;
+    for (const Node link : document.links()) {
+        const std::string_view href = *document.attribute(link, "href");
+        if (href.find(".htm") != std::string_view::npos) {
+            ++htm_links;
+        }
+        if (href.ends_with("nintendo-switch-oled-come-nuova-giochi-sassari-504985235.htm")) {
+            priced_ad = link;
+        }
+    }
+    EXPECT_EQ(htm_links, 38);
+    ASSERT_TRUE(priced_ad);
+    EXPECT_NE(document.text(priced_ad).find("Olbia (SS) Oggi alle 09:46 380 €"), std::string::npos);
+    EXPECT_EQ(document.title(), "Zelda tears of the kingdom - Vendita in tutta Italia - Subito.it");
+}
+
+TEST(HtmlDocumentRealPages, EbayItemPageMetaTitle) {
+    const HtmlDocument document(read_real_page("ebay_ad_1.html"));
+    const Node og_title = document.first_meta("property", "og:title");
+    ASSERT_TRUE(og_title);
+    EXPECT_EQ(
+        document.attribute(og_title, "content"),
+        "K2 Vento Lufterfrischer Duftbaum Autoduft Autoparfüm Duftflakon 8ml 8 Duftarten  | eBay");
+    EXPECT_NE(document.text(document.document()).find("EUR 1,75"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quorvane

@@ -1,0 +1,53 @@
+#include "services/html/nesting_limit.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace quorvane {
+namespace {
+
+std::string repeated(std::string_view piece, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        text += piece;
+    }
+    return text;
+}
+
+TEST(LimitNesting, LeavesMarkupWithinTheLimitAsItIs) {
+    const std::string html =
+        "<!DOCTYPE html><html><head><title><div><div></title>"
+        "<script>if (a<b) document.write('<div><div><div>');</script></head><body>"
+        "<!-- <div><div><div> --><div title='a > b' data-x=\"<div>\"><div><div/>"
+        "<svg><g/><g/><g/><g/></svg><br><br><p><p><li><li><img><img></div></div>"
+        "<textarea><div><div><div></TEXTAREA>a < b <? pi ?> </body>";
+    EXPECT_EQ(limit_nesting(html, 4), html);
+}
+
+TEST(LimitNesting, DropsTagsBeyondTheLimitWithTheirEndTagsAndKeepsTheText) {
+    EXPECT_EQ(limit_nesting("<div>1<div>2<span>3<b>4</b>5</span>6</div>7</div>8", 2),
+              "<div>1<div>23456</div>7</div>8");
+    EXPECT_EQ(limit_nesting(repeated("<div>x", 5) + repeated("</div>", 5), 3),
+              repeated("<div>x", 3) + "xx" + repeated("</div>", 3));
+    // Unclosed elements beyond the limit are dropped too, whatever else follows.
+    EXPECT_EQ(limit_nesting("<b><i><u>a</b>b<s>c", 2), "<b><i>a</b>b<s>c");
+}
+
+TEST(LimitNesting, ChangesNoRealPage) {
+    for (const auto& entry : std::filesystem::directory_iterator(QUORVANE_REAL_PAGES_DIR)) {
+        if (entry.path().extension() != ".html") {
+            continue;
+        }
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        EXPECT_EQ(limit_nesting(bytes.str(), MAX_NESTING_DEPTH), bytes.str()) << entry.path();
+    }
+}
+
+}  // namespace
+}  // namespace quorvane
