@@ -1,0 +1,80 @@
+#include "app/app_config.h"
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <system_error>
+
+#include "services/text/unicode_text.h"
+
+namespace quorvane {
+
+namespace {
+
+[[noreturn]] void fail(const std::filesystem::path& file, const std::string& problem) {
+    throw ConfigError(file.string() + ": " + problem);
+}
+
+std::string read_bytes(const std::filesystem::path& file) {
+    std::error_code error;
+    if (!std::filesystem::exists(file, error)) {
+        fail(file, "file not found");
+    }
+    if (std::filesystem::is_directory(file, error)) {
+        fail(file, "is a directory, not a file");
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in.is_open()) {
+        fail(file, "cannot be opened for reading");
+    }
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        fail(file, "cannot be read");
+    }
+    return bytes;
+}
+
+}  // namespace
+
+nlohmann::json load_config(const std::filesystem::path& file) {
+    const std::string bytes = read_bytes(file);
+    // nlohmann-json skips a byte-order mark silently; the file must not carry one.
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
+        fail(file, "starts with a byte-order mark");
+    }
+    if (to_valid_utf8(bytes) != bytes) {
+        fail(file, "is not valid UTF-8");
+    }
+    nlohmann::json config;
+    try {
+        config = nlohmann::json::parse(bytes);
+    } catch (const nlohmann::json::parse_error& error) {
+        fail(file, std::string("is not valid JSON: ") + error.what());
+    }
+    if (!config.is_object()) {
+        fail(file, std::string("holds a JSON ") + config.type_name() + ", not an object");
+    }
+    return config;
+}
+
+bool is_truthy(const nlohmann::json& value) {
+    switch (value.type()) {
+        case nlohmann::json::value_t::null:
+            return false;
+        case nlohmann::json::value_t::boolean:
+            return value.get<bool>();
+        case nlohmann::json::value_t::number_integer:
+        case nlohmann::json::value_t::number_unsigned:
+        case nlohmann::json::value_t::number_float:
+            return value.get<double>() != 0.0;
+        case nlohmann::json::value_t::string:
+            return !value.get_ref<const std::string&>().empty();
+        case nlohmann::json::value_t::array:
+        case nlohmann::json::value_t::object:
+            return !value.empty();
+        default:
+            return true;
+    }
+}
+
+}  // namespace quorvane

@@ -1,0 +1,73 @@
+#include "app/generator_window.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <string_view>
+
+#include "app/ad_generator.h"
+#include "app/theme.h"
+
+namespace quorvane {
+
+namespace {
+
+constexpr std::array<std::string_view, GeneratorWindow::FIELD_COUNT> FIELD_LABELS{
+    "Marque", "Modèle", "Etat", "Accessoires", "Prix", "Commentaire",
+};
+
+constexpr int TEXT_BOX_LINES = 10;
+
+std::string text_of(const QLineEdit* entry) {
+    return entry->text().toStdString();
+}
+
+}  // namespace
+
+GeneratorWindow::GeneratorWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Générateur annonce"));
+    resize(620, 520);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (std::size_t i = 0; i < FIELD_LABELS.size(); ++i) {
+        auto* label = new QLabel(QString::fromUtf8(FIELD_LABELS[i].data(),
+                                                   static_cast<qsizetype>(FIELD_LABELS[i].size())),
+                                 this);
+        label->setTextFormat(Qt::PlainText);
+        label->setContentsMargins(14, 8, 14, 2);
+        layout->addWidget(label, 0, Qt::AlignLeft);
+
+        fields_[i] = new QLineEdit(this);
+        auto* entry_row = new QHBoxLayout;
+        entry_row->setContentsMargins(14, 0, 14, 0);
+        entry_row->addWidget(fields_[i]);
+        layout->addLayout(entry_row);
+    }
+
+    text_box_ = new QPlainTextEdit(this);
+    text_box_->setObjectName(style_role::GENERATOR_TEXT);
+    text_box_->setMinimumHeight(QFontMetrics(text_box_->font()).lineSpacing() * TEXT_BOX_LINES);
+    auto* text_row = new QHBoxLayout;
+    text_row->setContentsMargins(14, 12, 14, 12);
+    text_row->addWidget(text_box_);
+    layout->addLayout(text_row, 1);
+
+    generate_button_ = new QPushButton(QStringLiteral("Générer annonce"), this);
+    layout->addWidget(generate_button_, 0, Qt::AlignHCenter);
+    layout->addSpacing(12);
+    connect(generate_button_, &QPushButton::clicked, this, &GeneratorWindow::generate);
+}
+
+void GeneratorWindow::generate() {
+    const AdFields fields{text_of(fields_[0]), text_of(fields_[1]), text_of(fields_[2]),
+                          text_of(fields_[3]), text_of(fields_[4]), text_of(fields_[5])};
+    text_box_->setPlainText(QString::fromStdString(compose_ad(fields)));
+}
+
+}  // namespace quorvane

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace quorvane {
+
+// The folder that holds config.json and assets/: the executable's own folder when
+// config.json lies beside it (a build tree or an unpacked copy), otherwise the installed
+// data folder <prefix>/share/quorvane. Needs a QCoreApplication; settled on first use.
+const std::filesystem::path& resource_root();
+
+// The resource root joined with a path relative to it, written with forward slashes
+// ("config.json", "assets/icons/quorvane.ico").
+std::filesystem::path resource_path(std::string_view relative);
+
+}  // namespace quorvane

@@ -1,0 +1,278 @@
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
+#include <atomic>
+#include <fstream>
+#include <sstream>
+
+#include "app/progress_message.h"
+#include "app/progress_window.h"
+#include "app/quorvane.h"
+#include "app_test_support.h"
+#include "support/fake_web.h"
+
+using quorvane::Listing;
+using quorvane::ProgressWindow;
+using quorvane::Quorvane;
+using quorvane::SearchEngine;
+using quorvane::SearchRequest;
+using quorvane::StatusEntries;
+using quorvane::testing::FakeWeb;
+using quorvane::testing::MessageBoxCloser;
+using quorvane::testing::recording_sound_output;
+using quorvane::testing::SoundLog;
+using quorvane::testing::TemporaryFolder;
+
+Q_DECLARE_METATYPE(StatusEntries)
+
+namespace {
+
+nlohmann::json demo_scenario() {
+    std::ifstream in(QUORVANE_SOURCE_DIR "/tests/fakeweb/demo-scenario.json");
+    return nlohmann::json::parse(in);
+}
+
+// Every host answers after a long wait: a search that is still running when the test acts.
+nlohmann::json slow_scenario() {
+    return {{"routes", nlohmann::json::array()},
+            {"default", {{"status", 200}, {"body", "<html></html>"}, {"delay", 20}}}};
+}
+
+quorvane::EngineSettings settings_for(const FakeWeb& web) {
+    quorvane::EngineSettings settings;
+    settings.http = web.http_settings();
+    return settings;
+}
+
+struct TestWindow {
+    std::shared_ptr<SoundLog> sounds = std::make_shared<SoundLog>();
+    TemporaryFolder sounds_dir;
+    std::unique_ptr<Quorvane> window;
+
+    explicit TestWindow(quorvane::EngineSettings settings) {
+        std::ofstream(sounds_dir.path() / "click.wav") << "RIFF";
+        window = std::make_unique<Quorvane>(true, std::move(settings),
+                                            recording_sound_output(sounds, sounds_dir.path()));
+    }
+    Quorvane* operator->() const { return window.get(); }
+};
+
+Listing canned(const std::string& title, const std::string& platform) {
+    Listing ad;
+    ad.title = title;
+    ad.brand = "Icom";
+    ad.type = "VHF/UHF";
+    ad.price = 120;
+    ad.currency = "€";
+    ad.country = "France";
+    ad.platform = platform;
+    ad.url = "https://example.org/" + title;
+    ad.date = "2026-12-20";
+    return ad;
+}
+
+[[nodiscard]] bool wait_until_idle(const Quorvane& window) {
+    return QTest::qWaitFor([&] { return !window.searching(); }, 90000);
+}
+
+}  // namespace
+
+class SearchRunTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void a_whole_search_against_the_fake_web();
+    void the_progress_window_stays_until_the_search_ends();
+    void a_failed_search_keeps_the_previous_rows();
+    void a_second_search_is_ignored_while_one_runs();
+    void closing_the_window_during_a_search_ends_it();
+    void progress_message_shows_the_last_four_statuses_data();
+    void progress_message_shows_the_last_four_statuses();
+};
+
+void SearchRunTest::a_whole_search_against_the_fake_web() {
+    FakeWeb web(demo_scenario());
+    TestWindow w(settings_for(web));
+    QCOMPARE(w.sounds->count("play click.wav"), 0u);
+
+    // The automatic first search: click cue, both texts, the progress window.
+    QTRY_VERIFY_WITH_TIMEOUT(w->progress_window() != nullptr, 5000);
+    QCOMPARE(w.sounds->count("play click.wav"), 1u);
+    QVERIFY(w->searching());
+    QCOMPARE(w->status_line()->text(), QString("Recherche d'annonces en cours..."));
+    QCOMPARE(w->results_label()->text(), QString("Recherche d'annonces en cours..."));
+    ProgressWindow* progress = w->progress_window();
+    QCOMPARE(progress->message_label()->text(),
+             QString("Mode Turbo | Plateformes : Toutes | Zone : Monde | Recherche : Toutes"));
+
+    // Then the engine's platform statuses, "{label}: {status}" joined by " | ".
+    QTRY_VERIFY_WITH_TIMEOUT(
+        w->progress_window() == nullptr ||
+            !w->progress_window()->message_label()->text().startsWith("Mode Turbo"),
+        20000);
+    if (w->progress_window() != nullptr) {
+        const QStringList parts = w->progress_window()->message_label()->text().split(" | ");
+        QVERIFY(!parts.isEmpty() && parts.size() <= 4);
+        for (const QString& part : parts) {
+            QVERIFY2(part.contains(": "), qPrintable(part));
+        }
+    }
+
+    QVERIFY(wait_until_idle(*w.window));
+    QVERIFY(w->progress_window() == nullptr);
+    const std::vector<Listing>& results = w->results();
+    QVERIFY(!results.empty());
+    QCOMPARE(w->results_model().rowCount(), static_cast<int>(results.size()));
+    QCOMPARE(w->results_model().rows()[0], results[0].as_row());
+
+    const quorvane::Stats stats = w->engine().stats(results);
+    for (const auto& [name, count] : stats) {
+        QCOMPARE(w->stat_label(name)->text(), QString::number(count));
+    }
+    const qint64 platforms = stats.back().second;
+    const QString found = QString("%1 annonces réelles exploitables").arg(results.size());
+    QCOMPARE(w->results_label()->text(), found);
+    QCOMPARE(w->status_line()->text(),
+             QString("%1 | %2 plateformes | zone Monde | liens directs uniquement | mode turbo")
+                 .arg(found)
+                 .arg(platforms));
+    QCOMPARE(w.sounds->count("play click.wav"), 1u);  // no cue when a search ends
+}
+
+void SearchRunTest::the_progress_window_stays_until_the_search_ends() {
+    FakeWeb web(slow_scenario());
+    TestWindow w(settings_for(web));
+    w->show();
+    QTRY_VERIFY_WITH_TIMEOUT(w->progress_window() != nullptr, 5000);
+    ProgressWindow* progress = w->progress_window();
+    QVERIFY(QTest::qWaitForWindowExposed(progress));
+    QCOMPARE(progress->windowTitle(), QString("Recherche en cours"));
+    QCOMPARE(progress->size(), QSize(460, 160));
+    QCOMPARE(progress->minimumSize(), progress->maximumSize());
+    QCOMPARE(progress->windowModality(), Qt::ApplicationModal);
+    QVERIFY(progress->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QCOMPARE(progress->parentWidget(), w.window.get());
+    QCOMPARE(progress->progress_bar()->minimum(), 0);
+    QCOMPARE(progress->progress_bar()->maximum(), 0);
+    const QRect screen = progress->screen()->geometry();
+    QCOMPARE(progress->x(), screen.x() + (screen.width() - 460) / 2);
+    QCOMPARE(progress->y(), screen.y() + (screen.height() - 160) / 2);
+
+    QVERIFY(!progress->close());
+    QTest::keyClick(progress, Qt::Key_Escape);
+    QTest::qWait(50);
+    QCOMPARE(w->progress_window(), progress);
+    QVERIFY(progress->isVisible());
+    QVERIFY(w->searching());
+    w->engine().cancel();
+    QVERIFY(wait_until_idle(*w.window));
+    QVERIFY(w->progress_window() == nullptr);
+}
+
+void SearchRunTest::a_failed_search_keeps_the_previous_rows() {
+    TestWindow w(quorvane::testing::offline_engine_settings());
+    // The engine absorbs every platform's failure, so a failure that escapes search is made
+    // here on purpose.
+    std::atomic<bool> fail{false};
+    w->set_search_function([&fail](SearchEngine&, const SearchRequest&) -> std::vector<Listing> {
+        if (fail) {
+            throw std::runtime_error("le moteur a rendu l'âme <b>!</b>");
+        }
+        return {canned("a", "eBay"), canned("b", "QTH")};
+    });
+    QVERIFY(QTest::qWaitFor([&] { return w->searching(); }, 5000));
+    QVERIFY(wait_until_idle(*w.window));
+    QCOMPARE(w->results_model().rowCount(), 2);
+
+    fail = true;
+    MessageBoxCloser closer;
+    w->refresh_search();
+    QVERIFY(wait_until_idle(*w.window));
+    QTRY_COMPARE_WITH_TIMEOUT(closer.boxes().size(), 1u, 5000);
+    QCOMPARE(closer.boxes()[0].icon, QMessageBox::Critical);
+    QCOMPARE(closer.boxes()[0].title, QString("Recherche annonces"));
+    QCOMPARE(closer.boxes()[0].text, QString("le moteur a rendu l'âme <b>!</b>"));
+    QCOMPARE(closer.boxes()[0].format, Qt::PlainText);
+    QCOMPARE(w->status_line()->text(), QString("Erreur pendant la recherche"));
+    QCOMPARE(w->results_label()->text(), QString("Recherche interrompue"));
+    QVERIFY(w->progress_window() == nullptr);
+    QCOMPARE(w->results_model().rowCount(), 2);
+    QCOMPARE(w->results().size(), 2u);
+    QCOMPARE(w->stat_label("annonces")->text(), QString("2"));
+
+    // The next search runs normally.
+    fail = false;
+    w->refresh_search();
+    QVERIFY(wait_until_idle(*w.window));
+    QCOMPARE(w->results_label()->text(), QString("2 annonces réelles exploitables"));
+}
+
+void SearchRunTest::a_second_search_is_ignored_while_one_runs() {
+    FakeWeb web(slow_scenario());
+    TestWindow w(settings_for(web));
+    std::atomic<int> searches{0};
+    w->set_search_function([&searches](SearchEngine& engine, const SearchRequest& request) {
+        ++searches;
+        return engine.search(request.query, request.brand, request.country, request.platform,
+                             request.type_filter, request.price_max, request.price_min);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(w->progress_window() != nullptr, 5000);
+    const QString message = w->progress_window()->message_label()->text();
+
+    w->refresh_search();
+    w->quick_brand("Icom");
+    w->reset_filters();  // still changes the fields
+    QCOMPARE(w.sounds->count("play click.wav"), 1u);
+    QCOMPARE(w->filters().query->text(), QString());
+    QCOMPARE(w->filters().brand->currentText(), QString("Toutes"));
+    w->quick_brand("Yaesu");
+    QCOMPARE(w->filters().query->text(), QString("Yaesu"));
+    QCOMPARE(w->progress_window()->message_label()->text().startsWith("Mode Turbo"),
+             message.startsWith("Mode Turbo"));
+    QCOMPARE(searches.load(), 1);
+    w->engine().cancel();
+    QVERIFY(wait_until_idle(*w.window));
+    QCOMPARE(searches.load(), 1);
+}
+
+void SearchRunTest::closing_the_window_during_a_search_ends_it() {
+    FakeWeb web(slow_scenario());
+    auto w = std::make_unique<TestWindow>(settings_for(web));
+    (*w)->show();
+    QTRY_VERIFY_WITH_TIMEOUT((*w)->progress_window() != nullptr, 5000);
+    QVERIFY((*w)->close());
+    // Destroying the window cancels the engine and joins its worker: this returns long
+    // before the fake web's 20 s answers.
+    w.reset();
+}
+
+void SearchRunTest::progress_message_shows_the_last_four_statuses_data() {
+    QTest::addColumn<StatusEntries>("statuses");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("none") << StatusEntries{} << QString();
+    QTest::newRow("two") << StatusEntries{{"eBay", "12 annonce(s)"},
+                                          {"QTH", "recherche en cours..."}}
+                         << QString("eBay: 12 annonce(s) | QTH: recherche en cours...");
+    QTest::newRow("six: the third to the sixth")
+        << StatusEntries{{"eBay", "3 annonce(s)"},
+                         {"LeBonCoin", "0 annonce(s)"},
+                         {"Subito", "a"},
+                         {"Ricardo", "b"},
+                         {"QTH", "c"},
+                         {"HamAds", "d"}}
+        << QString("Subito: a | Ricardo: b | QTH: c | HamAds: d");
+}
+
+void SearchRunTest::progress_message_shows_the_last_four_statuses() {
+    QFETCH(StatusEntries, statuses);
+    QFETCH(QString, message);
+    QCOMPARE(quorvane::progress_message(statuses), message);
+}
+
+QTEST_MAIN(SearchRunTest)
+#include "search_run_test.moc"
