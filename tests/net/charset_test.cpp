@@ -53,8 +53,8 @@ const std::vector<DecodeCase> DECODE_CASES = {
      "text/html; charset=utf-8",
      "a\xEF\xBF\xBD"
      "b\xEF\xBF\xBD"},
-    {"byte the charset leaves unassigned becomes U+FFFD", "\xA5", "text/html; charset=iso-8859-3",
-     "\xEF\xBF\xBD"},
+    {"invalid single byte of a multi-byte charset becomes U+FFFD", "\xA0",
+     "text/html; charset=Shift_JIS", "\xEF\xBF\xBD"},
     {"empty body", "", "text/html", ""},
 };
 

@@ -69,8 +69,8 @@ bool starts_with_icase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && lower(text.substr(0, prefix.size())) == prefix;
 }
 
-// ICU writes U+001A for bytes a single-byte charset leaves unassigned; this writes U+FFFD
-// for every unassigned or illegal sequence.
+// ICU's default writes U+001A for some invalid single bytes (in Shift_JIS or EUC-KR, say);
+// this writes U+FFFD for every unassigned or illegal sequence.
 void write_replacement(const void*, UConverterToUnicodeArgs* args, const char*, int32_t,
                        UConverterCallbackReason reason, UErrorCode* error) {
     if (reason > UCNV_IRREGULAR) {

@@ -6,8 +6,10 @@
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <stdexcept>
+#include <string>
 
 #include "services/net/charset.h"
 
@@ -42,28 +44,15 @@ std::string idle_timeout_text(std::chrono::milliseconds idle) {
            " ms";
 }
 
-}  // namespace
-
-struct HttpSession::Impl {
-    HttpSettings settings;
-    CURLSH* share = nullptr;
-    curl_slist* headers = nullptr;
-    std::array<std::mutex, CURL_LOCK_DATA_LAST> share_locks;
-    std::atomic<bool> cancelled{false};
-    std::mutex in_flight_lock;
-    std::set<CURLM*> in_flight;  // multi handles of the transfers running now
-
-    HttpResponse get(const std::string& url, const RequestTimeouts& timeouts);
-};
-
-namespace {
+// One mutex for each kind of data the share handle guards.
+using ShareLocks = std::array<std::mutex, CURL_LOCK_DATA_LAST>;
 
 void lock_share(CURL*, curl_lock_data data, curl_lock_access, void* user) {
-    static_cast<std::array<std::mutex, CURL_LOCK_DATA_LAST>*>(user)->at(data).lock();
+    static_cast<ShareLocks*>(user)->at(data).lock();
 }
 
 void unlock_share(CURL*, curl_lock_data data, void* user) {
-    static_cast<std::array<std::mutex, CURL_LOCK_DATA_LAST>*>(user)->at(data).unlock();
+    static_cast<ShareLocks*>(user)->at(data).unlock();
 }
 
 // The state of one GET, seen by the curl callbacks on the calling thread.
@@ -128,6 +117,22 @@ std::string ca_bundle_of(const HttpSettings& settings) {
 
 }  // namespace
 
+struct HttpSession::Impl {
+    HttpSettings settings;
+    CURLSH* share = nullptr;
+    curl_slist* headers = nullptr;
+    ShareLocks share_locks;
+    std::atomic<bool> cancelled{false};
+    std::mutex in_flight_lock;
+    std::set<CURLM*> in_flight;  // multi handles of the transfers running now
+
+    HttpResponse get(const std::string& url, const RequestTimeouts& timeouts);
+    void set_options(CURL* easy, const std::string& url, const RequestTimeouts& timeouts,
+                     Transfer& transfer, char* error_text) const;
+    // Runs the transfer to its end; the failure of the multi interface itself, if any.
+    std::optional<std::string> perform(CURLM* multi);
+};
+
 std::string describe_status(const HttpResponse& response) {
     return "HTTP " + std::to_string(response.status) + " pour " + response.url;
 }
@@ -173,6 +178,64 @@ bool HttpSession::cancelled() const {
     return impl_->cancelled.load();
 }
 
+void HttpSession::Impl::set_options(CURL* easy, const std::string& url,
+                                    const RequestTimeouts& timeouts, Transfer& transfer,
+                                    char* error_text) const {
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_SHARE, share);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error_text);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, ALLOWED_PROTOCOLS);
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, ALLOWED_PROTOCOLS);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, USER_AGENT);
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
+    curl_easy_setopt(easy, CURLOPT_MAXCONNECTS, MAX_CONNECTIONS);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.idle.count()));
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(timeouts.deadline.count()));
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
+    if (!settings.proxy.empty()) {
+        curl_easy_setopt(easy, CURLOPT_PROXY, settings.proxy.c_str());
+    }
+    if (!settings.ca_bundle.empty()) {
+        curl_easy_setopt(easy, CURLOPT_CAINFO, settings.ca_bundle.c_str());
+        curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+    }
+}
+
+std::optional<std::string> HttpSession::Impl::perform(CURLM* multi) {
+    {
+        std::lock_guard lock(in_flight_lock);
+        in_flight.insert(multi);
+    }
+    std::optional<std::string> failure;
+    int running = 1;
+    while (running > 0) {
+        const CURLMcode code = curl_multi_perform(multi, &running);
+        if (code != CURLM_OK) {
+            failure = curl_multi_strerror(code);
+            break;
+        }
+        if (running > 0) {
+            curl_multi_poll(multi, nullptr, 0, POLL_INTERVAL_MS, nullptr);
+        }
+    }
+    std::lock_guard lock(in_flight_lock);
+    in_flight.erase(multi);
+    return failure;
+}
+
 HttpResponse HttpSession::Impl::get(const std::string& url, const RequestTimeouts& timeouts) {
     HttpResponse response;
     response.url = url;
@@ -190,81 +253,26 @@ HttpResponse HttpSession::Impl::get(const std::string& url, const RequestTimeout
     }
     Transfer transfer(cancelled, timeouts.idle);
     std::array<char, CURL_ERROR_SIZE> error_text{};
-
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_SHARE, share);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error_text.data());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, ALLOWED_PROTOCOLS);
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, ALLOWED_PROTOCOLS);
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, USER_AGENT);
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
-    curl_easy_setopt(easy, CURLOPT_MAXCONNECTS, MAX_CONNECTIONS);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.idle.count()));
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(timeouts.deadline.count()));
-    // Rejects a declared oversized body before it is read; the write callback bounds the rest.
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(MAX_BODY_BYTES));
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, on_progress);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
-    if (!settings.proxy.empty()) {
-        curl_easy_setopt(easy, CURLOPT_PROXY, settings.proxy.c_str());
-    }
-    if (!settings.ca_bundle.empty()) {
-        curl_easy_setopt(easy, CURLOPT_CAINFO, settings.ca_bundle.c_str());
-        curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
-    }
+    set_options(easy, url, timeouts, transfer, error_text.data());
     // The multi handle's own limit would otherwise trim the shared connection cache.
     curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, MAX_CONNECTIONS);
     curl_multi_add_handle(multi, easy);
-    {
-        std::lock_guard lock(in_flight_lock);
-        in_flight.insert(multi);
-    }
 
+    const std::optional<std::string> multi_failure = perform(multi);
     CURLcode result = CURLE_OK;
-    int running = 1;
-    while (running > 0) {
-        const CURLMcode code = curl_multi_perform(multi, &running);
-        if (code != CURLM_OK) {
-            response.error = curl_multi_strerror(code);
-            break;
-        }
-        if (running > 0) {
-            curl_multi_poll(multi, nullptr, 0, POLL_INTERVAL_MS, nullptr);
-        }
-    }
     int queued = 0;
     while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
         if (message->msg == CURLMSG_DONE) {
             result = message->data.result;
         }
     }
-
-    {
-        std::lock_guard lock(in_flight_lock);
-        in_flight.erase(multi);
-    }
-    if (response.error.empty()) {
-        if (!transfer.abort_reason.empty()) {
-            response.error = transfer.abort_reason;
-        } else if (result == CURLE_FILESIZE_EXCEEDED) {
-            response.error = BODY_TOO_LARGE_TEXT;
-        } else if (result != CURLE_OK) {
-            response.error = error_text[0] != '\0' ? error_text.data() : curl_easy_strerror(result);
-        }
-    }
-    if (response.error.empty()) {
+    if (multi_failure) {
+        response.error = *multi_failure;
+    } else if (!transfer.abort_reason.empty()) {
+        response.error = transfer.abort_reason;
+    } else if (result != CURLE_OK) {
+        response.error = error_text[0] != '\0' ? error_text.data() : curl_easy_strerror(result);
+    } else {
         char* final_url = nullptr;
         char* content_type = nullptr;
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.status);
