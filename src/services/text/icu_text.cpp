@@ -4,18 +4,24 @@
 
 #include <cstdio>
 #include <cstdlib>
-
-#include "services/text/utf8.h"
+#include <limits>
 
 namespace quorvane {
 
 icu::UnicodeString to_icu(std::string_view utf8) {
-    icu::UnicodeString result;
-    std::size_t pos = 0;
-    while (pos < utf8.size()) {
-        result.append(static_cast<UChar32>(decode_utf8(utf8, pos)));
+    // ICU replaces each ill-formed sequence by U+FFFD the same way as decode_utf8. Its
+    // strings hold at most 2^31 - 1 units, so a longer text is read up to the last whole
+    // character that fits.
+    constexpr std::size_t max_length = std::numeric_limits<std::int32_t>::max();
+    if (utf8.size() > max_length) {
+        std::size_t cut = max_length;
+        while (cut > 0 && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80) {
+            --cut;
+        }
+        utf8 = utf8.substr(0, cut);
     }
-    return result;
+    return icu::UnicodeString::fromUTF8(
+        icu::StringPiece(utf8.data(), static_cast<std::int32_t>(utf8.size())));
 }
 
 std::string to_utf8(const icu::UnicodeString& text) {
