@@ -34,7 +34,8 @@ constexpr std::array<std::string_view, 14> MODEL_PATTERNS{
 // A model name starts a token: without this, "état 10/10" reads as AT-10 and "FT-DX10" as X10.
 constexpr std::string_view TOKEN_START = R"((?<![\p{L}\p{Nd}_]))";
 
-using CompiledPatterns = std::array<std::unique_ptr<const icu::RegexPattern>, 14>;
+using CompiledPatterns =
+    std::array<std::unique_ptr<const icu::RegexPattern>, MODEL_PATTERNS.size()>;
 
 const CompiledPatterns& compiled_model_patterns() {
     static const CompiledPatterns patterns = [] {
