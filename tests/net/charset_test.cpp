@@ -31,6 +31,7 @@ const std::vector<DecodeCase> DECODE_CASES = {
     {"us-ascii label is windows-1252", "\x80", "text/plain; charset=US-ASCII", "€"},
     {"unknown header label falls back to meta", "<meta charset=utf-8>\xC3\xA9",
      "text/html; charset=x-no-such-charset", "<meta charset=utf-8>é"},
+    {"label that is a path falls back", "\x80", "text/html; charset=../../tmp/x", "€"},
     {"unknown label and nothing else: windows-1252", "\x80", "text/html; charset=bogus", "€"},
     {"utf-8 BOM, dropped", "\xEF\xBB\xBF\xC3\xA9t\xC3\xA9", "text/html", "été"},
     {"utf-16le BOM", std::string("\xFF\xFE\xE9\x00t\x00", 6), "", "ét"},
@@ -120,6 +121,9 @@ TEST(DecodeAs, DecodesANamedCharset) {
 TEST(DecodeAs, RejectsAnUnknownCharset) {
     EXPECT_THROW(decode_as("x", "no-such-charset"), std::invalid_argument);
     EXPECT_THROW(decode_as("x", ""), std::invalid_argument);
+    // Converter file paths and ICU converter options are not charset names.
+    EXPECT_THROW(decode_as("x", "/usr/share/icu/cnv"), std::invalid_argument);
+    EXPECT_THROW(decode_as("x", "utf-8,swaplfnl"), std::invalid_argument);
 }
 
 }  // namespace

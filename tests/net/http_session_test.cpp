@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 
 #include "support/fake_web.h"
@@ -180,6 +181,27 @@ TEST_F(HttpSessionTest, RefusesTheTestAuthorityWithoutItsBundle) {
         GTEST_SKIP() << "QUORVANE_CA_BUNDLE is set";
     }
     EXPECT_THAT(system_trust.get("https://www.ebay.fr/", QUICK).error, HasSubstr("certificate"));
+}
+
+// Sets an environment variable for the life of this object.
+class ScopedEnvironment {
+  public:
+    ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnvironment() { unsetenv(name_); }
+
+  private:
+    const char* name_;
+};
+
+TEST_F(HttpSessionTest, TakesProxyAndCaBundleFromTheEnvironmentWithoutSettings) {
+    const ScopedEnvironment proxy("https_proxy", web.proxy_url());
+    const ScopedEnvironment bundle("QUORVANE_CA_BUNDLE", web.ca_bundle());
+    HttpSession from_environment;
+    const auto response = from_environment.get("https://www.ebay.fr/", QUICK);
+    ASSERT_TRUE(response.ok()) << response.error;
+    EXPECT_EQ(response.text, "accueil");
 }
 
 TEST_F(HttpSessionTest, ServesPlainHttpThroughTheProxy) {

@@ -27,6 +27,7 @@ constexpr std::array<std::string_view, 17> WINDOWS_1252_LABELS = {
     "windows-1252",   "x-cp1252"};
 
 constexpr std::string_view FALLBACK_CHARSET = "windows-1252";
+constexpr std::size_t MAX_LABEL_LENGTH = 40;
 constexpr std::size_t PRESCAN_BYTES = 1024;
 constexpr std::size_t DETECTION_BYTES = 64 * 1024;
 constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
@@ -54,7 +55,7 @@ std::string lower(std::string_view text) {
     return result;
 }
 
-std::string_view trim(std::string_view text) {
+std::string_view strip_spaces_and_quotes(std::string_view text) {
     while (!text.empty() &&
            (is_space(text.front()) || text.front() == '"' || text.front() == '\'')) {
         text.remove_prefix(1);
@@ -83,7 +84,7 @@ void write_replacement(const void*, UConverterToUnicodeArgs* args, const char*, 
 
 // The charset ICU should use for a label, windows-1252 for its WHATWG aliases.
 std::string canonical_label(std::string_view label) {
-    std::string name = lower(trim(label));
+    std::string name = lower(strip_spaces_and_quotes(label));
     if (std::find(WINDOWS_1252_LABELS.begin(), WINDOWS_1252_LABELS.end(), name) !=
         WINDOWS_1252_LABELS.end()) {
         return std::string(FALLBACK_CHARSET);
@@ -91,9 +92,19 @@ std::string canonical_label(std::string_view label) {
     return name;
 }
 
+// ICU reads a name with a path separator or a comma as a converter file or options, so
+// only plain labels, as charset names are, reach it.
+bool is_plain_label(std::string_view name) {
+    return !name.empty() && name.size() <= MAX_LABEL_LENGTH &&
+           std::all_of(name.begin(), name.end(), [](char c) {
+               return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+                      c == '.' || c == ':' || c == '+';
+           });
+}
+
 Converter open_converter(std::string_view label) {
     const std::string name = canonical_label(label);
-    if (name.empty()) {
+    if (!is_plain_label(name)) {
         return nullptr;
     }
     UErrorCode status = U_ZERO_ERROR;
@@ -144,7 +155,7 @@ std::optional<std::string> content_type_charset(std::string_view content_type) {
     }
     std::string_view value = std::string_view(content_type).substr(at + 8);
     value = value.substr(0, value.find(';'));
-    return std::string(trim(value));
+    return std::string(strip_spaces_and_quotes(value));
 }
 
 std::optional<std::string> bom_charset(std::string_view body) {
@@ -213,10 +224,10 @@ std::optional<std::string> meta_tag_charset(std::string_view tag) {
     std::optional<std::string> from_content;
     for (const auto& attribute : tag_attributes(tag)) {
         if (attribute.name == "charset") {
-            return std::string(trim(attribute.value));
+            return std::string(strip_spaces_and_quotes(attribute.value));
         }
         if (attribute.name == "http-equiv") {
-            content_type_equiv = lower(trim(attribute.value)) == "content-type";
+            content_type_equiv = lower(strip_spaces_and_quotes(attribute.value)) == "content-type";
         } else if (attribute.name == "content") {
             from_content = content_type_charset(attribute.value);
         }
@@ -281,7 +292,7 @@ std::string detected_charset(std::string_view body) {
 }
 
 bool is_text_type(std::string_view content_type) {
-    return starts_with_icase(trim(content_type), "text/");
+    return starts_with_icase(strip_spaces_and_quotes(content_type), "text/");
 }
 
 }  // namespace
