@@ -45,7 +45,7 @@ std::string describe_status(const HttpResponse& response);
 // global state, so create it before any other thread uses libcurl. Failures come back as
 // values in HttpResponse::error, never as exceptions.
 class HttpSession {
-public:
+  public:
     explicit HttpSession(HttpSettings settings = {});
     ~HttpSession();
     HttpSession(const HttpSession&) = delete;
@@ -57,7 +57,7 @@ public:
     void cancel();
     bool cancelled() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
