@@ -1,0 +1,251 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/fake_web.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+struct CliRun {
+    int exit_status = -1;
+    std::vector<std::string> output_lines;
+    std::string errors;
+};
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+std::string temp_path(const std::string& suffix) {
+    return testing::TempDir() + "engine_cli_" +
+           testing::UnitTest::GetInstance()->current_test_info()->name() + suffix;
+}
+
+// A file holding these bytes, named after the running test.
+std::string write_temp(const std::string& bytes, const std::string& suffix = ".html") {
+    const std::string path = temp_path(suffix);
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+std::string quoted(const std::string& arg) {
+    std::string text = "'";
+    for (char c : arg) {
+        text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return text + "'";
+}
+
+CliRun run_cli(const std::vector<std::string>& args) {
+    std::string command = quoted(QUORVANE_CLI_PATH);
+    for (const std::string& arg : args) {
+        command += " " + quoted(arg);
+    }
+    const std::string out = temp_path(".out");
+    const std::string err = temp_path(".err");
+    command += " < /dev/null > " + quoted(out) + " 2> " + quoted(err);
+    const int status = std::system(command.c_str());
+    CliRun run;
+    run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::istringstream output(read_file(out));
+    for (std::string line; std::getline(output, line);) {
+        run.output_lines.push_back(line);
+    }
+    run.errors = read_file(err);
+    return run;
+}
+
+std::vector<std::string> keys_of(const nlohmann::ordered_json& object) {
+    std::vector<std::string> keys;
+    for (const auto& item : object.items()) {
+        keys.push_back(item.key());
+    }
+    return keys;
+}
+
+const std::string SUBITO_PAGE =
+    "<ul><li><a href='/audio/yaesu-1.htm'>Yaesu FT-710 come nuovo</a> <p>650 €</p></li>"
+    "<li><a href='/audio/yaesu-2.htm'>Yaesu FT-991A usato</a> <p>720 €</p></li></ul>";
+
+TEST(EngineCommands, PlanListsTermsPlatformsAndUrls) {
+    const CliRun run = run_cli({"plan", "--query", "ab", "--zone", "Pays-Bas", "--type", "Micro"});
+    ASSERT_EQ(run.exit_status, 0) << run.errors;
+    ASSERT_EQ(run.output_lines.size(), 1u);
+    const auto plan = nlohmann::ordered_json::parse(run.output_lines[0]);
+    EXPECT_THAT(keys_of(plan), ElementsAre("terms", "plan", "limit", "pool_size", "platforms"));
+    EXPECT_EQ(plan["terms"], "ab Micro");
+    EXPECT_EQ(plan["plan"], nlohmann::json({"Marktplaats", "eBay"}));
+    EXPECT_EQ(plan["limit"], 12);
+    EXPECT_EQ(plan["pool_size"], 2);
+    const auto& ebay = plan["platforms"][1];
+    EXPECT_THAT(keys_of(ebay), ElementsAre("platform", "search_url", "index_query", "index_url",
+                                           "fallback_limit", "country"));
+    EXPECT_EQ(ebay["search_url"], "https://www.ebay.fr/sch/i.html?_nkw=ab+Micro&_sop=12");
+    EXPECT_EQ(ebay["index_query"], "ab Micro Pays-Bas prix € (site:ebay.fr OR site:ebay.de)");
+    EXPECT_THAT(ebay["index_url"].get<std::string>(),
+                StartsWith("https://html.duckduckgo.com/html/?q=ab+Micro+Pays-Bas+prix+%E2%82%AC"));
+    EXPECT_EQ(ebay["fallback_limit"], 6);
+    EXPECT_EQ(ebay["country"], "Pays-Bas");
+
+    EXPECT_EQ(run_cli({"plan", "--platform", "QTH"}).output_lines.size(), 1u);
+}
+
+TEST(EngineCommands, ExtractWritesListingsWithTheTwelveFields) {
+    // A byte-order mark and one invalid byte: dropped and replaced.
+    const std::string file = write_temp("\xEF\xBB\xBF<p>\xFF</p>" + SUBITO_PAGE);
+    const CliRun run = run_cli({"extract", "--platform", "Subito", "--url",
+                                "https://www.subito.it/annunci-italia/vendita/usato/?q=yaesu",
+                                "--terms", "yaesu", "--limit", "1", file});
+    ASSERT_EQ(run.exit_status, 0) << run.errors;
+    ASSERT_EQ(run.output_lines.size(), 1u);
+    const auto listing = nlohmann::ordered_json::parse(run.output_lines[0]);
+    EXPECT_THAT(keys_of(listing),
+                ElementsAre("title", "brand", "model", "type", "price", "currency", "country",
+                            "platform", "state", "url", "date", "score"));
+    EXPECT_EQ(listing["url"],
+              "https://www.subito.it/annunci-italia/vendita/usato/audio/yaesu-1.htm");
+    EXPECT_EQ(listing["price"], 650);
+    EXPECT_EQ(listing["country"], "Italie");
+    EXPECT_EQ(listing["score"], 100);
+}
+
+TEST(EngineCommands, CharsetOptionDecodesTheFile) {
+    // Byte 0x80 is the euro sign in windows-1252 (and in what browsers call latin1).
+    const std::string file =
+        write_temp("<div><a href='/itm/1'>Icom IC-7300 occasion</a> 650 \x80</div>");
+    const std::vector<std::string> args{"extract", "--platform", "eBay", "--url",
+                                        "https://www.ebay.fr/sch/i.html?_nkw=icom"};
+    auto with = args;
+    with.insert(with.end(), {"--charset", "latin1", file});
+    const CliRun decoded = run_cli(with);
+    ASSERT_EQ(decoded.exit_status, 0) << decoded.errors;
+    ASSERT_EQ(decoded.output_lines.size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(decoded.output_lines[0])["price"], 650);
+
+    auto without = args;
+    without.push_back(file);
+    EXPECT_TRUE(run_cli(without).output_lines.empty());  // U+FFFD is no currency
+
+    auto unknown = args;
+    unknown.insert(unknown.end(), {"--charset", "no-such-charset", file});
+    EXPECT_EQ(run_cli(unknown).exit_status, 2);
+}
+
+TEST(EngineCommands, CandidatesKeepOrderAndDuplicates) {
+    const std::string file = write_temp(
+        "<a href='//duckduckgo.com/l/?uddg=https%3A%2F%2Fwww.subito.it%2Fa%2F2.htm'>x</a>"
+        "<a href='https://www.subito.it/a/1.htm'>y</a>"
+        "<a href='/html/?q=next'>next</a>"
+        "<a "
+        "href='//duckduckgo.com/l/?uddg=https%3A%2F%2Fwww.subito.it%2Fa%2F2.htm&amp;rut=1'>z</a>");
+    const CliRun run = run_cli({"candidates", "--platform", "Subito", "--terms", "yaesu", file});
+    ASSERT_EQ(run.exit_status, 0) << run.errors;
+    EXPECT_THAT(run.output_lines, ElementsAre(R"("https://www.subito.it/a/2.htm")",
+                                              R"("https://www.subito.it/a/1.htm")",
+                                              R"("https://www.subito.it/a/2.htm")"));
+}
+
+TEST(EngineCommands, AdpageShowsTitlesBlockTextAndListing) {
+    const std::string file = write_temp(
+        "<html><head><title>Annonce 123</title><meta property='og:title' content='Yaesu FT-817ND'>"
+        "</head><body><p>Portatile QRP, 450 €</p></body></html>");
+    const CliRun run = run_cli({"adpage", "--platform", "Subito", "--url",
+                                "https://www.subito.it/a/9.htm", "--terms", "yaesu", file});
+    ASSERT_EQ(run.exit_status, 0) << run.errors;
+    ASSERT_EQ(run.output_lines.size(), 1u);
+    const auto result = nlohmann::ordered_json::parse(run.output_lines[0]);
+    EXPECT_THAT(keys_of(result),
+                ElementsAre("title_element", "meta_title", "title", "block_text", "listing"));
+    EXPECT_EQ(result["title_element"], "Annonce 123");
+    EXPECT_EQ(result["meta_title"], "Yaesu FT-817ND");
+    EXPECT_EQ(result["title"], "Yaesu FT-817ND");
+    EXPECT_EQ(result["block_text"], "Annonce 123 Portatile QRP, 450 €");
+    EXPECT_EQ(result["listing"]["price"], 450);
+
+    const CliRun refused = run_cli({"adpage", "--platform", "Subito", "--url",
+                                    "https://www.subito.it/a/9.htm", "--terms", "icom", file});
+    EXPECT_TRUE(nlohmann::json::parse(refused.output_lines.at(0))["listing"].is_null());
+}
+
+TEST(EngineCommands, BadArgumentsGiveUsageAndStatus2) {
+    const std::string file = write_temp("<p></p>");
+    const std::vector<std::vector<std::string>> cases{
+        {"plan", "--colour", "red"},
+        {"plan", "stray"},
+        {"plan", "--query"},
+        {"plan", "--zone", "France", "--zone", "Italie"},
+        {"search", "--price-min", "cent"},
+        {"search", "--format", "xml"},
+        {"extract", "--url", "https://www.ebay.fr/", file},
+        {"extract", "--platform", "eBay", "--url", "https://www.ebay.fr/", "--limit", "0", file},
+        {"extract", "--platform", "eBay", "--url", "https://www.ebay.fr/"},
+        {"candidates", file},
+        {"adpage", "--platform", "eBay", file},
+    };
+    for (const auto& args : cases) {
+        const CliRun run = run_cli(args);
+        EXPECT_EQ(run.exit_status, 2) << args[0] << " " << args[1];
+        EXPECT_THAT(run.errors, HasSubstr("Usage: quorvane-cli " + args[0])) << args[1];
+        EXPECT_TRUE(run.output_lines.empty());
+    }
+}
+
+TEST(EngineCommands, UnreadableFileIsAClearFailure) {
+    for (const std::string& path : {std::string("/nonexistent/page.html"), testing::TempDir()}) {
+        const CliRun run = run_cli({"candidates", "--platform", "Subito", path});
+        EXPECT_EQ(run.exit_status, 1) << path;
+        EXPECT_THAT(run.errors, HasSubstr("cannot read " + path)) << path;
+    }
+}
+
+TEST(EngineCommands, SearchThroughTheFakeWeb) {
+    const nlohmann::json scenario = {
+        {"routes",
+         {{{"host", "www.subito.it"},
+           {"path", "/annunci-italia/vendita/usato/"},
+           {"body", "<html><body>" + SUBITO_PAGE + "</body></html>"}}}}};
+    quorvane::testing::FakeWeb web(scenario);
+    const std::vector<std::string> base{"search",        "--query",     "yaesu",
+                                        "--platform",    "Subito",      "--proxy",
+                                        web.proxy_url(), "--ca-bundle", web.ca_bundle()};
+    const CliRun run = run_cli(base);
+    ASSERT_EQ(run.exit_status, 0) << run.errors;
+    ASSERT_EQ(run.output_lines.size(), 2u);
+    EXPECT_EQ(nlohmann::json::parse(run.output_lines[0])["price"], 650);
+    EXPECT_THAT(run.errors, HasSubstr("Subito: 2 annonce(s) directe(s)\n"));
+
+    auto csv = base;
+    csv.insert(csv.end(), {"--format", "csv", "--price-min", "700"});
+    const CliRun csv_run = run_cli(csv);
+    ASSERT_EQ(csv_run.exit_status, 0) << csv_run.errors;
+    ASSERT_EQ(csv_run.output_lines.size(), 2u);
+    EXPECT_EQ(csv_run.output_lines[0],
+              "title,brand,model,type,price,currency,country,platform,state,url,date,score\r");
+    EXPECT_THAT(csv_run.output_lines[1], StartsWith("Yaesu FT-991A usato,Yaesu,FT-991A,"));
+
+    // No route for the other platform: its error lines come at the end, on stderr.
+    auto failing = base;
+    failing[4] = "HamAds";
+    const CliRun failed = run_cli(failing);
+    EXPECT_EQ(failed.exit_status, 0);
+    EXPECT_TRUE(failed.output_lines.empty());
+    EXPECT_THAT(failed.errors, HasSubstr("HamAds: 0 annonce exploitable\n"
+                                         "HamAds: accès direct impossible ("));
+    EXPECT_THAT(failed.errors, HasSubstr("HamAds: index web impossible ("));
+}
+
+}  // namespace
