@@ -116,8 +116,7 @@ TEST(EngineCommands, ExtractWritesListingsWithTheTwelveFields) {
     EXPECT_THAT(keys_of(listing),
                 ElementsAre("title", "brand", "model", "type", "price", "currency", "country",
                             "platform", "state", "url", "date", "score"));
-    EXPECT_EQ(listing["url"],
-              "https://www.subito.it/annunci-italia/vendita/usato/audio/yaesu-1.htm");
+    EXPECT_EQ(listing["url"], "https://www.subito.it/audio/yaesu-1.htm");
     EXPECT_EQ(listing["price"], 650);
     EXPECT_EQ(listing["country"], "Italie");
     EXPECT_EQ(listing["score"], 100);
