@@ -93,6 +93,7 @@ class Scenario:
         self.base_dir = base_dir or os.path.dirname(os.path.abspath(path))
         self.routes = data.get("routes", [])
         self.untrusted = {h.lower() for h in data.get("untrusted_hosts", [])}
+        self.connect_delays = {h.lower(): float(t) for h, t in data.get("connect_delays", {}).items()}
         self.default = data.get("default", {"status": 404, "body": "not found"})
 
     def route_for(self, host, method, path, query):
@@ -233,6 +234,8 @@ class Connection:
             else self.server.ca
         context = authority.context_for(host)
         self.sock.sendall(b"HTTP/1.1 200 Connection Established\r\n\r\n")
+        if STOP.wait(self.server.scenario.connect_delays.get(host, 0)):
+            return False
         self.sock = context.wrap_socket(self.sock, server_side=True)
         self.reader = self.sock.makefile("rb")
         self.scheme = "https"

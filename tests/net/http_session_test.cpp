@@ -15,11 +15,15 @@ using nlohmann::json;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
+// Generous bounds for requests that should succeed (sanitizer builds are slow to set up TLS),
+// tight ones for the tests of the bounds themselves.
+constexpr RequestTimeouts NORMAL{std::chrono::seconds(10), std::chrono::seconds(30)};
 constexpr RequestTimeouts QUICK{std::chrono::milliseconds(400), std::chrono::seconds(10)};
 
 json scenario() {
     return {
         {"untrusted_hosts", {"untrusted.example"}},
+        {"connect_delays", {{"far.example", 1.0}}},
         {"routes",
          {
              {{"host", "www.ebay.fr"}, {"path", "/"}, {"body", "accueil"}},
@@ -63,6 +67,7 @@ json scenario() {
               {"body_base64", "ODAggA=="}},  // "80 " then 0x80 (the euro sign in windows-1252)
              {{"host", "untrusted.example"}, {"path", "/"}, {"body", "should not be read"}},
              {{"host", "plain.example"}, {"path", "/page"}, {"body", "en clair"}},
+             {{"host", "far.example"}, {"path", "/"}, {"body", "loin"}, {"delay", 1.0}},
          }},
     };
 }
@@ -84,7 +89,7 @@ class HttpSessionTest : public ::testing::Test {
 };
 
 TEST_F(HttpSessionTest, SendsExactlyTheProgramHeadersBesideCurlTransportHeaders) {
-    const auto response = session.get("https://www.ebay.fr/", QUICK);
+    const auto response = session.get("https://www.ebay.fr/", NORMAL);
     ASSERT_TRUE(response.ok()) << response.error;
     EXPECT_EQ(response.status, 200);
     EXPECT_EQ(response.text, "accueil");
@@ -108,10 +113,10 @@ TEST_F(HttpSessionTest, SendsExactlyTheProgramHeadersBesideCurlTransportHeaders)
 }
 
 TEST_F(HttpSessionTest, KeepsCookiesAcrossRequestsAndHostsOfTheirDomain) {
-    ASSERT_TRUE(session.get("https://www.ebay.fr/login", QUICK).ok());
-    ASSERT_TRUE(session.get("https://www.ebay.fr/", QUICK).ok());
-    ASSERT_TRUE(session.get("https://shop.ebay.fr/final", QUICK).ok());
-    ASSERT_TRUE(session.get("http://plain.example/page", QUICK).ok());
+    ASSERT_TRUE(session.get("https://www.ebay.fr/login", NORMAL).ok());
+    ASSERT_TRUE(session.get("https://www.ebay.fr/", NORMAL).ok());
+    ASSERT_TRUE(session.get("https://shop.ebay.fr/final", NORMAL).ok());
+    ASSERT_TRUE(session.get("http://plain.example/page", NORMAL).ok());
 
     EXPECT_EQ(requests_to("/login")[0]["cookie"], nullptr);
     const std::string on_same_host = requests_to("/")[0]["cookie"];
@@ -121,12 +126,12 @@ TEST_F(HttpSessionTest, KeepsCookiesAcrossRequestsAndHostsOfTheirDomain) {
     EXPECT_EQ(requests_to("/page")[0]["cookie"], nullptr);
 
     HttpSession other_session{web.http_settings()};
-    ASSERT_TRUE(other_session.get("https://www.ebay.fr/", QUICK).ok());
+    ASSERT_TRUE(other_session.get("https://www.ebay.fr/", NORMAL).ok());
     EXPECT_EQ(requests_to("/")[1]["cookie"], nullptr);
 }
 
 TEST_F(HttpSessionTest, FollowsRedirectsAndReportsTheFinalStatusAndUrl) {
-    const auto response = session.get("https://www.ebay.fr/moved", QUICK);
+    const auto response = session.get("https://www.ebay.fr/moved", NORMAL);
     ASSERT_TRUE(response.ok()) << response.error;
     EXPECT_EQ(response.status, 200);
     EXPECT_EQ(response.url, "https://shop.ebay.fr/final?x=1");
@@ -134,7 +139,7 @@ TEST_F(HttpSessionTest, FollowsRedirectsAndReportsTheFinalStatusAndUrl) {
     // A cookie set by a redirect response goes with the redirected request.
     EXPECT_EQ(requests_to("/final")[0]["cookie"], "step=1");
 
-    const auto gone = session.get("https://www.ebay.fr/gone", QUICK);
+    const auto gone = session.get("https://www.ebay.fr/gone", NORMAL);
     ASSERT_TRUE(gone.ok()) << gone.error;
     EXPECT_EQ(gone.status, 404);
     EXPECT_TRUE(gone.is_error_status());
@@ -142,7 +147,7 @@ TEST_F(HttpSessionTest, FollowsRedirectsAndReportsTheFinalStatusAndUrl) {
 }
 
 TEST_F(HttpSessionTest, ReportsAnyStatusAsAResponse) {
-    const auto response = session.get("https://www.ebay.fr/accepted", QUICK);
+    const auto response = session.get("https://www.ebay.fr/accepted", NORMAL);
     ASSERT_TRUE(response.ok()) << response.error;
     EXPECT_EQ(response.status, 202);
     EXPECT_FALSE(response.is_error_status());
@@ -150,7 +155,7 @@ TEST_F(HttpSessionTest, ReportsAnyStatusAsAResponse) {
 }
 
 TEST_F(HttpSessionTest, BoundsARedirectLoop) {
-    const auto response = session.get("https://www.ebay.fr/loop-a", QUICK);
+    const auto response = session.get("https://www.ebay.fr/loop-a", NORMAL);
     EXPECT_FALSE(response.ok());
     EXPECT_THAT(response.error, HasSubstr("redirect"));
     EXPECT_EQ(requests_to("/loop-a").size() + requests_to("/loop-b").size(),
@@ -160,7 +165,7 @@ TEST_F(HttpSessionTest, BoundsARedirectLoop) {
 TEST_F(HttpSessionTest, RefusesSchemesOtherThanHttpAndHttps) {
     for (const std::string url : {"https://www.ebay.fr/to-ftp", "https://www.ebay.fr/to-file",
                                   "file:///etc/passwd", "ftp://www.ebay.fr/x"}) {
-        const auto response = session.get(url, QUICK);
+        const auto response = session.get(url, NORMAL);
         EXPECT_FALSE(response.ok()) << url;
         EXPECT_THAT(response.error, HasSubstr("not supported")) << url;
         EXPECT_EQ(response.text, "") << url;
@@ -168,7 +173,7 @@ TEST_F(HttpSessionTest, RefusesSchemesOtherThanHttpAndHttps) {
 }
 
 TEST_F(HttpSessionTest, RefusesACertificateFromAnUnknownAuthority) {
-    const auto response = session.get("https://untrusted.example/", QUICK);
+    const auto response = session.get("https://untrusted.example/", NORMAL);
     EXPECT_FALSE(response.ok());
     EXPECT_THAT(response.error, HasSubstr("certificate"));
     EXPECT_EQ(response.status, 0);
@@ -180,7 +185,7 @@ TEST_F(HttpSessionTest, RefusesTheTestAuthorityWithoutItsBundle) {
     if (std::getenv("QUORVANE_CA_BUNDLE") != nullptr) {
         GTEST_SKIP() << "QUORVANE_CA_BUNDLE is set";
     }
-    EXPECT_THAT(system_trust.get("https://www.ebay.fr/", QUICK).error, HasSubstr("certificate"));
+    EXPECT_THAT(system_trust.get("https://www.ebay.fr/", NORMAL).error, HasSubstr("certificate"));
 }
 
 // Sets an environment variable for the life of this object.
@@ -199,13 +204,13 @@ TEST_F(HttpSessionTest, TakesProxyAndCaBundleFromTheEnvironmentWithoutSettings) 
     const ScopedEnvironment proxy("https_proxy", web.proxy_url());
     const ScopedEnvironment bundle("QUORVANE_CA_BUNDLE", web.ca_bundle());
     HttpSession from_environment;
-    const auto response = from_environment.get("https://www.ebay.fr/", QUICK);
+    const auto response = from_environment.get("https://www.ebay.fr/", NORMAL);
     ASSERT_TRUE(response.ok()) << response.error;
     EXPECT_EQ(response.text, "accueil");
 }
 
 TEST_F(HttpSessionTest, ServesPlainHttpThroughTheProxy) {
-    const auto response = session.get("http://plain.example/page", QUICK);
+    const auto response = session.get("http://plain.example/page", NORMAL);
     ASSERT_TRUE(response.ok()) << response.error;
     EXPECT_EQ(response.text, "en clair");
 }
@@ -217,6 +222,16 @@ TEST_F(HttpSessionTest, FailsWhenNoByteArrivesForTheIdleTime) {
             << path;
         EXPECT_EQ(response.text, "");
     }
+}
+
+TEST_F(HttpSessionTest, StartsTheWaitForTheAnswerOnceConnected) {
+    // Setting up the connection and waiting for the answer each stay within the idle time,
+    // together they do not.
+    const RequestTimeouts idle_longer_than_each{std::chrono::milliseconds(1800),
+                                                std::chrono::seconds(10)};
+    const auto response = session.get("https://far.example/", idle_longer_than_each);
+    ASSERT_TRUE(response.ok()) << response.error;
+    EXPECT_EQ(response.text, "loin");
 }
 
 TEST_F(HttpSessionTest, ASlowDripKeepsTheIdleTimerAliveButNotPastTheDeadline) {
@@ -232,12 +247,12 @@ TEST_F(HttpSessionTest, ASlowDripKeepsTheIdleTimerAliveButNotPastTheDeadline) {
 }
 
 TEST_F(HttpSessionTest, CapsTheDecodedBody) {
-    const auto exact = session.get("https://www.ebay.fr/huge-exact", QUICK);
+    const auto exact = session.get("https://www.ebay.fr/huge-exact", NORMAL);
     ASSERT_TRUE(exact.ok()) << exact.error;
     EXPECT_EQ(exact.text.size(), MAX_BODY_BYTES);
 
     for (const std::string path : {"/huge-plain", "/huge-gzip"}) {
-        const auto response = session.get("https://www.ebay.fr" + path, QUICK);
+        const auto response = session.get("https://www.ebay.fr" + path, NORMAL);
         EXPECT_EQ(response.error, "réponse trop volumineuse (plus de 16 Mio une fois décompressée)")
             << path;
         EXPECT_EQ(response.text, "");
@@ -245,11 +260,11 @@ TEST_F(HttpSessionTest, CapsTheDecodedBody) {
 }
 
 TEST_F(HttpSessionTest, DecodesTheBodyByItsContentType) {
-    const auto gzipped = session.get("https://www.ebay.fr/gzip", QUICK);
+    const auto gzipped = session.get("https://www.ebay.fr/gzip", NORMAL);
     ASSERT_TRUE(gzipped.ok()) << gzipped.error;
     EXPECT_EQ(gzipped.text, "compressé");
 
-    const auto latin1 = session.get("https://www.ebay.fr/latin1", QUICK);
+    const auto latin1 = session.get("https://www.ebay.fr/latin1", NORMAL);
     ASSERT_TRUE(latin1.ok()) << latin1.error;
     EXPECT_EQ(latin1.content_type, "text/html; charset=ISO-8859-1");
     EXPECT_EQ(latin1.text, "80 €");
@@ -257,7 +272,7 @@ TEST_F(HttpSessionTest, DecodesTheBodyByItsContentType) {
 
 TEST_F(HttpSessionTest, ReportsCurlsTextWhenTheProxyCannotBeReached) {
     HttpSession unreachable{{"http://127.0.0.1:1", web.ca_bundle()}};
-    const auto response = unreachable.get("https://www.ebay.fr/", QUICK);
+    const auto response = unreachable.get("https://www.ebay.fr/", NORMAL);
     EXPECT_FALSE(response.ok());
     EXPECT_THAT(response.error, HasSubstr("onnect"));
     EXPECT_THAT(response.error, Not(HasSubstr("annulée")));

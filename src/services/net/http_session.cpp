@@ -82,6 +82,13 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
     return length;
 }
 
+// Called once the connection is ready, before each request goes out (redirects included):
+// the wait for the answer starts here, not when connecting began.
+int on_request_ready(void* user, char*, char*, int, int) {
+    static_cast<Transfer*>(user)->note_activity();
+    return CURL_PREREQFUNC_OK;
+}
+
 size_t on_header(char*, size_t size, size_t count, void* user) {
     static_cast<Transfer*>(user)->note_activity();
     return size * count;
@@ -202,6 +209,8 @@ void HttpSession::Impl::set_options(CURL* easy, const std::string& url,
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, on_request_ready);
+    curl_easy_setopt(easy, CURLOPT_PREREQDATA, &transfer);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, on_progress);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
