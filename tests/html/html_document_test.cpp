@@ -166,6 +166,26 @@ TEST(HtmlDocumentParsing, SurvivesDocumentsNestedAHundredThousandLevelsDeep) {
     }
 }
 
+// The parser reopens every formatting element that a container's end tag closed implicitly, so
+// unclosed ones with distinct attributes pile up however the containers nest.
+TEST(HtmlDocumentParsing, SurvivesFormattingElementsReopenedWithoutEnd) {
+    std::string html = "<html><body>";
+    for (int id = 0; id < 100'000; ++id) {
+        html += "<div><b id=" + std::to_string(id) + "></div>x";
+    }
+    html += "<a href=/deep>fond</a>";
+    const HtmlDocument document(html);
+    ASSERT_EQ(document.links().size(), 1u);
+    int ancestors = 0;
+    for (Node node = document.parent(document.links().front()); node;
+         node = document.parent(node)) {
+        ++ancestors;
+    }
+    EXPECT_LT(ancestors, 100'000);
+    const std::string_view whole = document.text(document.document());
+    EXPECT_EQ(std::count(whole.begin(), whole.end(), 'x'), 100'000);
+}
+
 TEST(HtmlDocumentRealPages, SubitoResultLinksAndTheirPrices) {
     const HtmlDocument document(read_real_page("subito_search_1.html"));
     int htm_links = 0;

@@ -35,6 +35,9 @@ TEST(LimitNesting, DropsTagsBeyondTheLimitWithTheirEndTagsAndKeepsTheText) {
               repeated("<div>x", 3) + "xx" + repeated("</div>", 3));
     // Unclosed elements beyond the limit are dropped too, whatever else follows.
     EXPECT_EQ(limit_nesting("<b><i><u>a</b>b<s>c", 2), "<b><i>a</b>b<s>c");
+    // A formatting element closed by its container's end tag counts until its own end tag.
+    EXPECT_EQ(limit_nesting("<div><b></div><div><i></div><u>x</u></i><u>y", 2),
+              "<div><b></div><div></div><u>x</u><u>y");
 }
 
 TEST(LimitNesting, ChangesNoRealPage) {

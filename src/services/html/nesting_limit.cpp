@@ -35,6 +35,14 @@ constexpr std::array RAW_TEXT_TAGS{
     GUMBO_TAG_IFRAME, GUMBO_TAG_NOEMBED, GUMBO_TAG_NOFRAMES, GUMBO_TAG_NOSCRIPT,
 };
 
+// The formatting elements that the parser reopens after they were closed implicitly (links
+// excepted, see above).
+constexpr std::array FORMATTING_TAGS{
+    GUMBO_TAG_B,      GUMBO_TAG_BIG,  GUMBO_TAG_CODE, GUMBO_TAG_EM,    GUMBO_TAG_FONT,
+    GUMBO_TAG_I,      GUMBO_TAG_NOBR, GUMBO_TAG_S,    GUMBO_TAG_SMALL, GUMBO_TAG_STRIKE,
+    GUMBO_TAG_STRONG, GUMBO_TAG_TT,   GUMBO_TAG_U,
+};
+
 template <std::size_t N>
 bool contains(const std::array<GumboTag, N>& tags, GumboTag tag) {
     return std::find(tags.begin(), tags.end(), tag) != tags.end();
@@ -91,6 +99,10 @@ std::size_t raw_text_end(std::string_view html, std::size_t pos, std::string_vie
     }
 }
 
+bool is_foreign_root(GumboTag tag) {
+    return tag == GUMBO_TAG_SVG || tag == GUMBO_TAG_MATH;
+}
+
 class NestingLimiter {
   public:
     explicit NestingLimiter(std::size_t max_depth) : max_depth_(max_depth) {}
@@ -100,18 +112,20 @@ class NestingLimiter {
         if (contains(UNCOUNTED_TAGS, tag)) {
             return true;
         }
-        const bool foreign = foreign_depth_ > 0 || tag == GUMBO_TAG_SVG || tag == GUMBO_TAG_MATH;
         // The HTML parser ignores the slash of a self-closing tag outside SVG and MathML.
-        if (self_closing && foreign) {
+        if (self_closing && (foreign_depth_ > 0 || is_foreign_root(tag))) {
             return true;
         }
-        if (open_.size() >= max_depth_) {
+        if (estimated_depth() >= max_depth_) {
             ++dropped_[tag];
             return false;
         }
         open_.push_back(tag);
-        if (tag == GUMBO_TAG_SVG || tag == GUMBO_TAG_MATH) {
-            ++foreign_depth_;
+        foreign_depth_ += is_foreign_root(tag) ? 1 : 0;
+        if (contains(FORMATTING_TAGS, tag)) {
+            ++formatting_on_stack_;
+            ++unclosed_formatting_[tag];
+            ++unclosed_formatting_total_;
         }
         return true;
     }
@@ -126,22 +140,36 @@ class NestingLimiter {
             --dropped_[tag];
             return false;
         }
+        if (unclosed_formatting_[tag] > 0) {
+            --unclosed_formatting_[tag];
+            --unclosed_formatting_total_;
+        }
         const auto nearest = std::find(open_.rbegin(), open_.rend(), tag);
         if (nearest != open_.rend()) {
             const auto first_closed = nearest.base() - 1;
-            foreign_depth_ -=
-                static_cast<std::size_t>(std::count_if(first_closed, open_.end(), [](GumboTag t) {
-                    return t == GUMBO_TAG_SVG || t == GUMBO_TAG_MATH;
-                }));
+            for (auto closed = first_closed; closed != open_.end(); ++closed) {
+                foreign_depth_ -= is_foreign_root(*closed) ? 1 : 0;
+                formatting_on_stack_ -= contains(FORMATTING_TAGS, *closed) ? 1 : 0;
+            }
             open_.erase(first_closed, open_.end());
         }
         return true;
     }
 
   private:
+    // A formatting element closed by another element's end tag stays on the parser's list of
+    // active formatting elements and is opened again before the next text, so it counts until
+    // its own end tag.
+    std::size_t estimated_depth() const {
+        return open_.size() - formatting_on_stack_ + unclosed_formatting_total_;
+    }
+
     std::size_t max_depth_;
     std::vector<GumboTag> open_;
     std::size_t foreign_depth_ = 0;
+    std::size_t formatting_on_stack_ = 0;
+    std::size_t unclosed_formatting_total_ = 0;
+    std::array<std::size_t, GUMBO_TAG_LAST + 1> unclosed_formatting_{};
     std::array<std::size_t, GUMBO_TAG_LAST + 1> dropped_{};
 };
 
