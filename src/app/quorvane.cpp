@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QTimer>
 #include <QTreeView>
@@ -164,9 +165,8 @@ void Quorvane::_build_ui() {
 }
 
 QWidget* Quorvane::_build_filter_panel() {
-    filter_panel_ = panel_frame();
-    filter_panel_->setFixedWidth(FILTER_PANEL_WIDTH);
-    auto* column = new QVBoxLayout(filter_panel_);
+    QFrame* contents = panel_frame();
+    auto* column = new QVBoxLayout(contents);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
@@ -214,6 +214,21 @@ QWidget* Quorvane::_build_filter_panel() {
     }
     add_spaced(column, grid_frame, {8, 0, 8, 0}, true);
     column->addStretch(1);
+
+    // A window too short for the whole panel cuts off its bottom instead of squeezing it.
+    auto* clip = new QScrollArea;
+    clip->setObjectName(style_role::PANEL);
+    clip->setFrameShape(QFrame::NoFrame);
+    clip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    clip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    clip->setWidgetResizable(true);
+    clip->setWidget(contents);
+
+    filter_panel_ = panel_frame();
+    filter_panel_->setFixedWidth(FILTER_PANEL_WIDTH);
+    auto* panel_layout = new QVBoxLayout(filter_panel_);
+    panel_layout->setContentsMargins(0, 0, 0, 0);
+    panel_layout->addWidget(clip);
     return filter_panel_;
 }
 

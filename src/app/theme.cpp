@@ -37,7 +37,7 @@ QWidget { %1 font-size: 10pt; }
 QMainWindow, QWidget#centralArea, QFrame { background: %2; }
 QLabel { color: %5; background: %2; }
 QLabel#windowHeading { font-size: 18pt; font-weight: bold; color: %4; }
-QFrame#panel, QFrame#panel QLabel, QFrame#panel QCheckBox { background: %3; }
+QFrame#panel, QFrame#panel QLabel { background: %3; }
 QLabel#panelHeading { font-size: 13pt; font-weight: bold; color: %4; }
 QLabel#smallPanelHeading { font-size: 11pt; font-weight: bold; color: %4; }
 QLabel#statCaption { color: %6; }
