@@ -62,6 +62,15 @@ TEST(HtmlDocumentText, JoinsTrimmedTextNodesAndCollapsesWhiteSpace) {
     EXPECT_EQ(document.text(document.document()), "Yaesu FT-817 ND prix : 380 €");
 }
 
+TEST(HtmlDocumentText, IsEmptyForAnElementInsideTemplateContents) {
+    const HtmlDocument document(
+        "<p>avant</p><template><div><a href=/t>Icom IC-7300 900 €</a></div></template>");
+    const Node link = only_link(document);
+    EXPECT_EQ(document.text(link), "");
+    EXPECT_EQ(document.text(document.parent(link)), "");
+    EXPECT_EQ(document.text(document.document()), "avant");
+}
+
 TEST(HtmlDocumentText, IsTheSameWhetherAncestorsAreAskedBeforeOrAfterDescendants) {
     const std::string html =
         "<ul><li><a href=/1>Icom <i>IC-7300</i></a> <span>1 200 €</span></li>"

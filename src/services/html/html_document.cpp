@@ -4,6 +4,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "services/html/gumbo_memory.h"
@@ -70,6 +71,24 @@ void append_piece(std::string& text, std::string_view piece) {
     text.append(piece);
 }
 
+std::unordered_set<const GumboNode*> hidden_elements(const GumboNode* document) {
+    std::unordered_set<const GumboNode*> hidden;
+    walk_descendants(document, [&hidden](const GumboNode* node) {
+        if (!is_element(node) || !hides_text(node)) {
+            return true;
+        }
+        hidden.insert(node);
+        walk_descendants(node, [&hidden](const GumboNode* inner) {
+            if (is_element(inner)) {
+                hidden.insert(inner);
+            }
+            return true;
+        });
+        return false;
+    });
+    return hidden;
+}
+
 }  // namespace
 
 struct HtmlDocument::Impl {
@@ -88,6 +107,9 @@ struct HtmlDocument::Impl {
     std::string html;
     GumboOutput* output = nullptr;
     std::unordered_map<const GumboNode*, std::string> texts;
+    // Elements inside script, style and template elements, those elements included: their
+    // text is empty wherever one starts. Gathered at the first request for a text.
+    std::optional<std::unordered_set<const GumboNode*>> hidden;
 };
 
 HtmlDocument::HtmlDocument(std::string_view utf8_html) : impl_(std::make_unique<Impl>(utf8_html)) {}
@@ -135,6 +157,12 @@ std::string_view HtmlDocument::text(Node node) const {
     }
     if (const auto known = impl_->texts.find(root); known != impl_->texts.end()) {
         return known->second;
+    }
+    if (!impl_->hidden) {
+        impl_->hidden = hidden_elements(impl_->output->document);
+    }
+    if (impl_->hidden->contains(root)) {
+        return impl_->texts.emplace(root, std::string()).first->second;
     }
     // Pieces are trimmed and never empty, so a descendant's finished text stands for all the
     // pieces below it.
