@@ -14,7 +14,7 @@ namespace quorvane {
 // as a thread is free. The destructor lets every submitted task finish, then joins. A count of
 // zero starts one thread.
 class ThreadPool {
-public:
+  public:
     explicit ThreadPool(std::size_t thread_count);
     ~ThreadPool();
     ThreadPool(const ThreadPool&) = delete;
@@ -22,7 +22,7 @@ public:
 
     void submit(std::function<void()> task);
 
-private:
+  private:
     void run_tasks();
 
     std::mutex mutex_;
