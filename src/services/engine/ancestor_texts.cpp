@@ -12,17 +12,20 @@ namespace quorvane {
 
 namespace {
 
-// More digits than an int64 price can hold.
-constexpr std::size_t OVERFLOW_DIGITS = 19;
+// Code points kept before a block's tail when only the tail is searched: more than any
+// look-behind of the price pattern reads, so a match at the tail's start is judged as in the
+// whole text.
+constexpr std::size_t LOOK_BEHIND_MARGIN = 8;
 
-// Characters that can stand inside a price match: digits, separators and the letters and
-// signs of the currencies.
+// Characters that a price match can consume: digits, white space, separators, the decimal
+// comma and the letters and signs of the currencies.
 bool can_be_in_price(UChar32 c) {
     if (u_isdigit(c) || is_unicode_space(static_cast<char32_t>(c))) {
         return true;
     }
     switch (c) {
         case U'.':
+        case U',':
         case U'€':
         case U'£':
         case U'e':
@@ -45,6 +48,7 @@ bool can_be_in_price(UChar32 c) {
     }
 }
 
+// Where the text's last run of characters that a price can consume begins.
 std::size_t tail_start_of(std::string_view text) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     std::int32_t at = static_cast<std::int32_t>(text.size());
@@ -60,24 +64,22 @@ std::size_t tail_start_of(std::string_view text) {
     return static_cast<std::size_t>(at);
 }
 
-// Counts digits over runs of digits, white space and dots: a conservative test for a grouped
-// number too long for a price.
-bool has_overflowing_number(std::string_view text) {
+std::size_t back_by_code_points(std::string_view text, std::size_t at, std::size_t count) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    const auto size = static_cast<std::int32_t>(text.size());
-    std::size_t digits = 0;
-    for (std::int32_t at = 0; at < size;) {
-        UChar32 c = 0;
-        U8_NEXT_OR_FFFD(bytes, at, size, c);
-        if (u_isdigit(c)) {
-            if (++digits >= OVERFLOW_DIGITS) {
-                return true;
-            }
-        } else if (c != U'.' && !is_unicode_space(static_cast<char32_t>(c))) {
-            digits = 0;
-        }
+    auto offset = static_cast<std::int32_t>(at);
+    for (std::size_t i = 0; i < count && offset > 0; ++i) {
+        U8_BACK_1(bytes, 0, offset);
     }
-    return false;
+    return static_cast<std::size_t>(offset);
+}
+
+// Every price match holds one of the currencies.
+bool holds_currency(std::string_view text) {
+    if (text.find("€") != std::string_view::npos || text.find("£") != std::string_view::npos) {
+        return true;
+    }
+    const std::string lower = to_lower(text);
+    return lower.find("eur") != std::string::npos || lower.find("chf") != std::string::npos;
 }
 
 }  // namespace
@@ -104,16 +106,18 @@ std::int64_t AncestorTexts::price_followed_by(HtmlDocument::Node node, std::stri
     Facts& node_facts = facts(node);
     const std::string_view node_text = soup_.text(node);
     if (!node_facts.has_tail) {
-        node_facts.tail_start = tail_start_of(node_text);
-        node_facts.has_overflowing_number = has_overflowing_number(node_text);
+        const std::size_t tail_start = tail_start_of(node_text);
+        node_facts.tail_context_start =
+            back_by_code_points(node_text, tail_start, LOOK_BEHIND_MARGIN);
+        node_facts.prefix_holds_currency = holds_currency(node_text.substr(0, tail_start));
         node_facts.has_tail = true;
     }
-    // A price found in the text itself, or a match that gave no price, may still be changed or
-    // decided by what follows it: only a text without any match can be skipped up to its tail,
-    // since no match can start before the tail and run on past it.
+    // Without a currency before its tail, no match can lie there, nor start there and run on
+    // past the character that ends it: every match in the joined text starts in the tail or
+    // the title, and the text before the tail can be left out.
     std::string_view searched = node_text;
-    if (node_facts.price == 0 && !node_facts.has_overflowing_number) {
-        searched = node_text.substr(node_facts.tail_start);
+    if (!node_facts.prefix_holds_currency) {
+        searched = node_text.substr(node_facts.tail_context_start);
     }
     std::string text(searched);
     text += ' ';

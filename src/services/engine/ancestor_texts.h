@@ -19,8 +19,8 @@ class AncestorTexts {
     std::size_t length(HtmlDocument::Node node);
     std::int64_t price(HtmlDocument::Node node);
 
-    // extract_price of the node's text, one space and `title`, without copying the node's text
-    // when it holds no price of its own.
+    // extract_price of the node's text, one space and `title`, without copying or searching
+    // the node's text again when it holds no currency before its end.
     std::int64_t price_followed_by(HtmlDocument::Node node, std::string_view title);
 
   private:
@@ -28,10 +28,10 @@ class AncestorTexts {
         std::size_t length = 0;
         std::int64_t price = 0;
         bool has_tail = false;
-        // Start of the text's end that a price could run on from into what follows it.
-        std::size_t tail_start = 0;
-        // A number long enough to overflow a price: extract_price then gives 0 for a match.
-        bool has_overflowing_number = false;
+        // Where the search may begin when the text before its tail holds no currency: the
+        // tail is the end from which a price could run on into what follows the text.
+        std::size_t tail_context_start = 0;
+        bool prefix_holds_currency = false;
     };
 
     Facts& facts(HtmlDocument::Node node);

@@ -1,0 +1,41 @@
+#include "services/engine/ancestor_texts.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "services/text/price.h"
+
+namespace quorvane {
+namespace {
+
+// The shortcut for blocks without a price of their own must give what the joined text gives,
+// whatever stands at the block's end and at the title's start.
+TEST(AncestorTexts, PriceFollowedByTitleEqualsThePriceOfTheJoinedText) {
+    const std::vector<std::string> pieces{
+        "1",  "23",     "456",   " ", ".",   "€",    "EUR", "euro", "CHF", "£", "x", "é", "Eu",
+        "ch", "\u00a0", "7 000", "9", "<b>", "</b>", ",",   "-",    "/",   ":", "a", "٣"};
+    std::mt19937 random(20261220);
+    const auto text_of = [&](std::size_t count) {
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i) {
+            text += pieces[random() % pieces.size()];
+        }
+        return text;
+    };
+    int shortcut_taken = 0;
+    for (int round = 0; round < 4000; ++round) {
+        const HtmlDocument soup("<div>" + text_of(1 + random() % 12) + "<a href=x></a></div>");
+        const HtmlDocument::Node block = soup.parent(soup.links().at(0));
+        const std::string title = text_of(random() % 5);
+        AncestorTexts ancestors(soup);
+        const std::string joined = std::string(soup.text(block)) + " " + title;
+        ASSERT_EQ(ancestors.price_followed_by(block, title), extract_price(joined))
+            << "block '" << soup.text(block) << "' title '" << title << "'";
+        shortcut_taken += ancestors.price(block) == 0 ? 1 : 0;
+    }
+    EXPECT_GT(shortcut_taken, 1000);  // the cases that matter were generated
+}
+
+}  // namespace
+}  // namespace quorvane
