@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "app/theme.h"
@@ -27,23 +28,25 @@ ProgressWindow::ProgressWindow(const QString& message, QWidget* owner)
     setWindowTitle(QStringLiteral("Recherche en cours"));
     setWindowModality(Qt::ApplicationModal);
 
-    auto* layout = new QVBoxLayout(this);
+    auto* contents = new QWidget;
+    auto* layout = new QVBoxLayout(contents);
     layout->setContentsMargins(20, 0, 20, 0);
     layout->setSpacing(0);
 
-    auto* heading = plain_label(QStringLiteral("Recherche d'annonces en cours"), this);
+    auto* heading = plain_label(QStringLiteral("Recherche d'annonces en cours"), contents);
     heading->setObjectName(style_role::PROGRESS_HEADING);
     layout->addSpacing(18);
     layout->addWidget(heading, 0, Qt::AlignLeft);
     layout->addSpacing(6);
 
-    progress_text = plain_label(message, this);
+    progress_text = plain_label(message, contents);
     progress_text->setWordWrap(true);
-    progress_text->setMaximumWidth(MESSAGE_WRAP_WIDTH);
+    progress_text->setFixedWidth(MESSAGE_WRAP_WIDTH);
+    fit_message_height();
     layout->addWidget(progress_text, 0, Qt::AlignLeft);
     layout->addSpacing(12);
 
-    progress_bar_ = new QProgressBar(this);
+    progress_bar_ = new QProgressBar(contents);
     progress_bar_->setRange(0, 0);
     progress_bar_->setTextVisible(false);
     layout->addWidget(progress_bar_);
@@ -55,11 +58,28 @@ ProgressWindow::ProgressWindow(const QString& message, QWidget* owner)
     layout->addWidget(note, 0, Qt::AlignLeft);
     layout->addStretch(1);
 
+    // A long message pushes the lines below it out of the fixed window instead of being cut.
+    auto* clip = new QScrollArea;
+    clip->setFrameShape(QFrame::NoFrame);
+    clip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    clip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    clip->setWidgetResizable(true);
+    clip->setWidget(contents);
+    auto* window_layout = new QVBoxLayout(this);
+    window_layout->setContentsMargins(0, 0, 0, 0);
+    window_layout->addWidget(clip);
+
     setFixedSize(WIDTH, HEIGHT);
 }
 
 void ProgressWindow::set_message(const QString& message) {
     progress_text->setText(message);
+    fit_message_height();
+}
+
+// The label takes the height of all its wrapped lines, so the layout never squeezes it.
+void ProgressWindow::fit_message_height() {
+    progress_text->setFixedHeight(progress_text->heightForWidth(MESSAGE_WRAP_WIDTH));
 }
 
 void ProgressWindow::closeEvent(QCloseEvent* event) {

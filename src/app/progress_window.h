@@ -27,6 +27,8 @@ class ProgressWindow : public QWidget {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
+    void fit_message_height();
+
     QLabel* progress_text = nullptr;
     QProgressBar* progress_bar_ = nullptr;
 };

@@ -8,6 +8,13 @@
 
 namespace quorvane {
 
+namespace {
+
+// Entries and drop-down lists: a shade lighter than every background they sit on.
+constexpr const char* FIELD_BG = "#2b2b2b";
+
+}  // namespace
+
 void apply_application_theme() {
     QStyle* fusion = QStyleFactory::create("Fusion");
     if (fusion == nullptr) {
@@ -19,7 +26,7 @@ void apply_application_theme() {
     palette.setColor(QPalette::WindowText, QColor(FG));
     palette.setColor(QPalette::Text, QColor(FG));
     palette.setColor(QPalette::ButtonText, QColor(FG));
-    palette.setColor(QPalette::Base, QColor(TABLE_BG));
+    palette.setColor(QPalette::Base, QColor(FIELD_BG));
     palette.setColor(QPalette::AlternateBase, QColor(PANEL));
     palette.setColor(QPalette::Button, QColor(PANEL));
     palette.setColor(QPalette::Highlight, QColor(TABLE_SELECTED_BG));
