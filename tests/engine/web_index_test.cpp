@@ -142,6 +142,26 @@ TEST(WebIndex, PriceBeyondTheFirst5000CharactersIsNotSeen) {
     EXPECT_EQ(listings[0].url, ad_url(2));
 }
 
+TEST(WebIndex, RealEbayItemPage) {
+    const std::string item = "https://www.ebay.de/itm/K2-Vento-Lufterfrischer/272055194787";
+    nlohmann::json ad = {{"host", "www.ebay.de"},
+                         {"path", "/itm/K2-Vento-Lufterfrischer/272055194787"},
+                         {"body_file", "ebay_ad_1.html"}};
+    FakeWeb web(testing::scenario({route(INDEX_HOST, "/html/", testing::index_page({item})), ad}),
+                QUORVANE_REAL_PAGES_DIR);
+    SearchEngine engine(testing::engine_settings(web));
+    const auto listings =
+        engine._fetch_platform_via_web_index("eBay", "Lufterfrischer", "", "Toutes", "Tous", 6);
+    ASSERT_EQ(listings.size(), 1u);
+    EXPECT_EQ(listings[0].title,
+              "K2 Vento Lufterfrischer Duftbaum Autoduft Autoparfüm Duftflakon 8ml 8 Duftarten  | "
+              "eBay");  // og:title, unchanged
+    // The item's own "EUR 1,75" has a single digit before the comma, so it is no price; the
+    // leftmost price in the first 5000 characters is the postage of another offer on the page.
+    EXPECT_EQ(listings[0].price, 14);
+    EXPECT_EQ(listings[0].country, "International");
+}
+
 TEST(WebIndex, FailedResultsPageIsOneErrorLine) {
     const struct {
         nlohmann::json route;
