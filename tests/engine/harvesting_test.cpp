@@ -134,6 +134,13 @@ TEST(ExtractFromSoup, LinkDirectlyInBodyWalksToTheDocument) {
     EXPECT_EQ(listings[0].price, 120);  // in the text of html, which holds the title element
 }
 
+TEST(ExtractFromSoup, ShortLinkTextWithoutLongerAncestorIsItsOwnBlock) {
+    const auto listings = extract("<body><a href='/itm/13'>45 €</a></body>");
+    ASSERT_EQ(listings.size(), 1u);
+    EXPECT_EQ(listings[0].title, "45 €");
+    EXPECT_EQ(listings[0].price, 45);
+}
+
 TEST(ExtractFromSoup, PageWithoutPricesGivesNothing) {
     EXPECT_TRUE(extract("<div><a href='/itm/7'>Yaesu FT-817ND</a> à débattre</div>").empty());
 }

@@ -36,8 +36,9 @@ std::vector<Listing> SearchEngine::_extract_from_soup(
             continue;
         }
 
-        std::string title(soup.text(anchor));
-        std::string_view block = title;
+        const std::string_view anchor_text = soup.text(anchor);
+        std::string title(anchor_text);
+        std::string_view block = anchor_text;
         std::size_t block_length = code_point_length(block);
         HtmlDocument::Node block_node;
         HtmlDocument::Node current = anchor;
