@@ -1,19 +1,33 @@
 # Entry points; see README.md. Each target installs the Debian packages it needs first.
 BUILD := build/release
+BENCH_BUILD := build/bench
 JOBS := $(shell nproc)
 
-.PHONY: run test demo bench build format
+.PHONY: run test demo screenshots bench build format
 
 build:
 	scripts/install-deps.sh
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) --target quorvane quorvane-cli
 
 run: build
-	$(BUILD)/src/cli/quorvane-cli classify < docs/sample-texts.jsonl
+	$(BUILD)/src/app/quorvane
 
 test:
 	scripts/test.sh
+
+demo:
+	scripts/demo.sh
+
+screenshots:
+	scripts/demo.sh --screenshots
+
+bench:
+	scripts/install-deps.sh
+	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVANE_BUILD_APP=OFF \
+		-DQUORVANE_BUILD_TESTS=OFF -DQUORVANE_BUILD_BENCH=ON >/dev/null
+	cmake --build $(BENCH_BUILD) -j $(JOBS)
+	$(BENCH_BUILD)/bench/extract_bench
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
