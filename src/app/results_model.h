@@ -3,10 +3,9 @@
 #include <QAbstractTableModel>
 #include <QString>
 #include <array>
+#include <string>
 #include <string_view>
 #include <vector>
-
-#include "models/listing.h"
 
 namespace quorvane {
 

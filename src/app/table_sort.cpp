@@ -45,8 +45,8 @@ void sort_rows(std::vector<ResultRow>& rows, std::size_t column, bool descending
     std::vector<std::pair<Key, ResultRow>> keyed;
     keyed.reserve(rows.size());
     for (ResultRow& row : rows) {
-        Key key = column == PRICE_COLUMN ? Key(price_sort_key(row[column]))
-                                         : Key(to_lower(to_valid_utf8(row[column])));
+        Key key =
+            column == PRICE_COLUMN ? Key(price_sort_key(row[column])) : Key(to_lower(row[column]));
         keyed.emplace_back(std::move(key), std::move(row));
     }
     // Lower-cased UTF-8 bytes compare in code-point order.
