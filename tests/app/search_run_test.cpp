@@ -89,6 +89,8 @@ class SearchRunTest : public QObject {
     void a_whole_search_against_the_fake_web();
     void the_progress_window_stays_until_the_search_ends();
     void a_failed_search_keeps_the_previous_rows();
+    void filters_reach_the_engine_as_typed();
+    void an_empty_result_empties_the_table();
     void a_second_search_is_ignored_while_one_runs();
     void closing_the_window_during_a_search_ends_it();
     void progress_message_shows_the_last_four_statuses_data();
@@ -210,6 +212,67 @@ void SearchRunTest::a_failed_search_keeps_the_previous_rows() {
     w->refresh_search();
     QVERIFY(wait_until_idle(*w.window));
     QCOMPARE(w->results_label()->text(), QString("2 annonces réelles exploitables"));
+}
+
+void SearchRunTest::filters_reach_the_engine_as_typed() {
+    TestWindow w(quorvane::testing::offline_engine_settings());
+    std::vector<SearchRequest> requests;  // written by the worker, read once it is joined
+    w->set_search_function([&requests](SearchEngine&, const SearchRequest& request) {
+        requests.push_back(request);
+        return std::vector<Listing>{};
+    });
+    QVERIFY(QTest::qWaitFor([&] { return w->searching(); }, 5000));
+    QVERIFY(wait_until_idle(*w.window));
+
+    const Quorvane::Filters& f = w->filters();
+    f.query->setText("   ");
+    f.brand->setCurrentText("Icom");
+    f.zone->setCurrentText("France");
+    f.platform->setCurrentText("eBay");
+    f.type_filter->setCurrentText("Scanner");
+    f.price_min->setText("10 €");
+    f.price_max->setText("5");  // below the minimum: passed as it is
+    w->refresh_search();
+    QCOMPARE(w->progress_window()->message_label()->text(),
+             QString("Mode Turbo | Plateformes : eBay | Zone : France | Recherche :    "));
+    QVERIFY(wait_until_idle(*w.window));
+    QCOMPARE(requests.size(), 2u);
+    const SearchRequest& request = requests[1];
+    QCOMPARE(request.query, "   ");
+    QCOMPARE(request.brand, "Icom");
+    QCOMPARE(request.country, "France");
+    QCOMPARE(request.platform, "eBay");
+    QCOMPARE(request.type_filter, "Scanner");
+    QCOMPARE(request.price_max, std::optional<std::int64_t>(5));
+    QCOMPARE(request.price_min, std::optional<std::int64_t>(10));
+    QCOMPARE(w->status_line()->text(),
+             QString("0 annonces réelles exploitables | 0 plateformes | zone France | liens "
+                     "directs uniquement | mode turbo"));
+}
+
+void SearchRunTest::an_empty_result_empties_the_table() {
+    TestWindow w(quorvane::testing::offline_engine_settings());
+    std::atomic<bool> empty{false};
+    w->set_search_function([&empty](SearchEngine&, const SearchRequest&) {
+        return empty ? std::vector<Listing>{}
+                     : std::vector<Listing>{canned("a", "eBay"), canned("b", "QTH")};
+    });
+    QVERIFY(QTest::qWaitFor([&] { return w->searching(); }, 5000));
+    QVERIFY(wait_until_idle(*w.window));
+    QCOMPARE(w->stat_label("plateformes")->text(), QString("2"));
+
+    empty = true;
+    w->refresh_search();
+    QVERIFY(wait_until_idle(*w.window));
+    QCOMPARE(w->results_model().rowCount(), 0);
+    QVERIFY(w->results().empty());
+    for (const char* counter : {"annonces", "marques", "types", "pays", "plateformes"}) {
+        QCOMPARE(w->stat_label(counter)->text(), QString("0"));
+    }
+    QCOMPARE(w->results_label()->text(), QString("0 annonces réelles exploitables"));
+    QCOMPARE(w->status_line()->text(),
+             QString("0 annonces réelles exploitables | 0 plateformes | zone Monde | liens "
+                     "directs uniquement | mode turbo"));
 }
 
 void SearchRunTest::a_second_search_is_ignored_while_one_runs() {
