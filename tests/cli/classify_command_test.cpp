@@ -1,45 +1,16 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
-#include <vector>
+
+#include "cli/cli_run.h"
 
 namespace {
 
-struct CliRun {
-    int exit_status = -1;
-    std::vector<std::string> output_lines;
-    std::string errors;
-};
+using quorvane::testing::CliRun;
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-// Runs `quorvane-cli classify` with the bytes as standard input.
 CliRun run_classify(const std::string& input) {
-    const std::string base = testing::TempDir() + "classify_" +
-                             testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::ofstream(base + ".in", std::ios::binary) << input;
-    const std::string command = std::string("'") + QUORVANE_CLI_PATH + "' classify < '" + base +
-                                ".in' > '" + base + ".out' 2> '" + base + ".err'";
-    const int status = std::system(command.c_str());
-
-    CliRun run;
-    run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::istringstream output(read_file(base + ".out"));
-    for (std::string line; std::getline(output, line);) {
-        run.output_lines.push_back(line);
-    }
-    run.errors = read_file(base + ".err");
-    return run;
+    return quorvane::testing::run_cli({"classify"}, input);
 }
 
 nlohmann::json object_of(const std::string& line) {

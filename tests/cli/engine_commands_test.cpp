@@ -1,14 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli/cli_run.h"
 #include "support/fake_web.h"
 
 namespace {
@@ -17,57 +14,9 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-struct CliRun {
-    int exit_status = -1;
-    std::vector<std::string> output_lines;
-    std::string errors;
-};
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-std::string temp_path(const std::string& suffix) {
-    return testing::TempDir() + "engine_cli_" +
-           testing::UnitTest::GetInstance()->current_test_info()->name() + suffix;
-}
-
-// A file holding these bytes, named after the running test.
-std::string write_temp(const std::string& bytes, const std::string& suffix = ".html") {
-    const std::string path = temp_path(suffix);
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-}
-
-std::string quoted(const std::string& arg) {
-    std::string text = "'";
-    for (char c : arg) {
-        text += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return text + "'";
-}
-
-CliRun run_cli(const std::vector<std::string>& args) {
-    std::string command = quoted(QUORVANE_CLI_PATH);
-    for (const std::string& arg : args) {
-        command += " " + quoted(arg);
-    }
-    const std::string out = temp_path(".out");
-    const std::string err = temp_path(".err");
-    command += " < /dev/null > " + quoted(out) + " 2> " + quoted(err);
-    const int status = std::system(command.c_str());
-    CliRun run;
-    run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::istringstream output(read_file(out));
-    for (std::string line; std::getline(output, line);) {
-        run.output_lines.push_back(line);
-    }
-    run.errors = read_file(err);
-    return run;
-}
+using quorvane::testing::CliRun;
+using quorvane::testing::run_cli;
+using quorvane::testing::write_temp;
 
 std::vector<std::string> keys_of(const nlohmann::ordered_json& object) {
     std::vector<std::string> keys;
