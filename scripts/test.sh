@@ -11,19 +11,20 @@ jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 export CTEST_OUTPUT_ON_FAILURE=1
 
+# configure_and_test DIR "CTEST ARGS" "BUILD TARGET" CMAKE-OPTIONS...
 configure_and_test() {
-    local dir=$1 ctest_args=$2
-    shift 2
+    local dir=$1 ctest_args=$2 target=$3
+    shift 3
     echo "=== $dir: configure and build"
     cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-    cmake --build "$dir" -j "$jobs"
+    cmake --build "$dir" -j "$jobs" --target "$target"
     echo "=== $dir: tests"
     # shellcheck disable=SC2086
     ctest --test-dir "$dir" -j "$jobs" --timeout 300 $ctest_args
 }
 
-configure_and_test build/release "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_BUILD_BENCH=ON
-configure_and_test build/asan "" -DCMAKE_BUILD_TYPE=Debug -DQUORVANE_SANITIZE=address,undefined
-configure_and_test build/tsan "-L concurrency" -DCMAKE_BUILD_TYPE=Debug \
+configure_and_test build/release "" all -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_BUILD_BENCH=ON
+configure_and_test build/asan "" all -DCMAKE_BUILD_TYPE=Debug -DQUORVANE_SANITIZE=address,undefined
+configure_and_test build/tsan "-L concurrency" concurrency_tests -DCMAKE_BUILD_TYPE=Debug \
     -DQUORVANE_SANITIZE=thread -DQUORVANE_BUILD_APP=OFF
 echo "=== all test builds passed"
