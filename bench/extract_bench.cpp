@@ -42,14 +42,28 @@ std::string flat_page_without_prices(int links) {
     return html + "</body></html>";
 }
 
-void harvest(benchmark::State& state, const std::string& html) {
+// The page whose links all share one huge block that holds a price: links directly in body and
+// one price at the end, so every walk stops at the document with the whole page as its block.
+std::string flat_page_with_one_price(int links) {
+    std::string html = "<!DOCTYPE html><html><head><title>Liste</title></head><body>";
+    for (int i = 0; i < links; ++i) {
+        html += "<a href=\"/itm/" + std::to_string(i) + "\">Yaesu FT-991A annonce numéro " +
+                std::to_string(i) +
+                "</a> texte de remplissage pour la ligne, description de l'appareil, accessoires "
+                "fournis, état correct, remise en main propre possible, envoi soigné en colis "
+                "suivi et assuré, notice et carton d'origine, fonctionne parfaitement<br>\n";
+    }
+    return html + "<p>Prix : 450 €</p></body></html>";
+}
+
+void harvest(benchmark::State& state, const std::string& html, const std::string& terms = "yaesu") {
     std::size_t listings = 0;
     for (auto _ : state) {
         state.PauseTiming();
         // Parsed anew each time: the document keeps element texts once computed.
         auto soup = std::make_unique<quorvane::HtmlDocument>(html);
         state.ResumeTiming();
-        listings = quorvane::SearchEngine::_extract_from_soup("eBay", BASE_URL, *soup, "yaesu",
+        listings = quorvane::SearchEngine::_extract_from_soup("eBay", BASE_URL, *soup, terms,
                                                               "Monde", "Toutes", "Tous", INT_MAX)
                        .size();
         state.PauseTiming();
@@ -69,6 +83,11 @@ void BM_ExtractFlatPageWithoutPrices(benchmark::State& state) {
     harvest(state, flat_page_without_prices(static_cast<int>(state.range(0))));
 }
 
+// Terms that match nothing, so every link is rejected after its price is found.
+void BM_ExtractFlatPageWithOnePrice(benchmark::State& state) {
+    harvest(state, flat_page_with_one_price(static_cast<int>(state.range(0))), "kenwood");
+}
+
 }  // namespace
 
 BENCHMARK(BM_ExtractListingPage)
@@ -76,6 +95,10 @@ BENCHMARK(BM_ExtractListingPage)
     ->Range(625, 5000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtractFlatPageWithoutPrices)
+    ->RangeMultiplier(2)
+    ->Range(625, 5000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExtractFlatPageWithOnePrice)
     ->RangeMultiplier(2)
     ->Range(625, 5000)
     ->Unit(benchmark::kMillisecond);

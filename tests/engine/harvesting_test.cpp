@@ -227,5 +227,23 @@ TEST(ExtractFromSoup, RealLeboncoinPageWithTheOldLinkShape) {
     EXPECT_TRUE(listings.empty());
 }
 
+// Links directly in body share its text, a block large enough to be put together from its
+// pieces: the title's end still meets the block's start as in the joined text.
+TEST(ExtractFromSoup, LinksSharingALargeBlockAreTestedOnTheirJoinedText) {
+    std::string html =
+        "<html><body>7300 watts <a href='/itm/1'>Transceiver Icom IC</a> <a "
+        "href='/itm/2'>Transceiver Kenwood</a><p>";
+    for (int i = 0; i < 1500; ++i) {
+        html += "hhh ";
+    }
+    html += "</p><p>Prix 450 €</p></body></html>";
+    // Only the first title ends in "IC", which meets "7300" at the block's start.
+    EXPECT_THAT(urls_of(extract(html, "eBay", EBAY_SEARCH, 35, "ic-7300")),
+                ElementsAre("https://www.ebay.fr/itm/1"));
+    EXPECT_EQ(extract(html, "eBay", EBAY_SEARCH, 35, "kenwood").size(), 2u);
+    EXPECT_TRUE(extract(html, "eBay", EBAY_SEARCH, 35, "yaesu").empty());
+    EXPECT_TRUE(extract(html + "Japon", "eBay", EBAY_SEARCH, 35, "kenwood", "France").empty());
+}
+
 }  // namespace
 }  // namespace quorvane

@@ -1,7 +1,10 @@
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "services/engine/ancestor_texts.h"
+#include "services/engine/joined_block_text.h"
 #include "services/engine/listing_factory.h"
 #include "services/engine/listing_key.h"
 #include "services/engine/page_links.h"
@@ -17,6 +20,36 @@ namespace {
 constexpr int MAX_WALK_LEVELS = 6;
 constexpr std::size_t MIN_TITLE_LENGTH = 8;
 constexpr std::size_t TITLE_FROM_BLOCK_LENGTH = 160;
+// Blocks from which the normalised text of "title, space, block" is put together rather than
+// normalised for every link: on a page whose links share one block, that block can be the
+// whole page.
+constexpr std::size_t LARGE_BLOCK_BYTES = 4096;
+
+struct Filters {
+    const std::string& platform;
+    const std::string& terms;
+    const std::string& zone;
+    const std::string& brand;
+    const std::string& type;
+};
+
+// relevant and country_ok of "title, space, block".
+bool passes_rules(const std::string& title, std::string_view block, JoinedBlockText* large_block,
+                  const Filters& filters) {
+    if (large_block != nullptr && large_block->can_cut()) {
+        const std::string head = large_block->normalized_head(title);
+        const NormalizedContains contains = [&](std::string_view part) {
+            return large_block->contains(head, part);
+        };
+        return relevant_by(contains, filters.terms, filters.brand, filters.type) &&
+               country_ok_by(contains, filters.zone, filters.platform);
+    }
+    std::string test_text = title;
+    test_text += ' ';
+    test_text += block;
+    return relevant(test_text, filters.terms, filters.brand, filters.type) &&
+           country_ok(test_text, filters.zone, filters.platform);
+}
 
 }  // namespace
 
@@ -27,6 +60,8 @@ std::vector<Listing> SearchEngine::_extract_from_soup(
     std::vector<Listing> output;
     std::unordered_set<std::string> seen_keys;
     AncestorTexts ancestors(soup);
+    std::unordered_map<const void*, JoinedBlockText> large_blocks;
+    const Filters filters{platform, terms, zone, brand, type};
     for (const HtmlDocument::Node anchor : soup.links()) {
         if (static_cast<int>(output.size()) >= limit) {
             break;
@@ -68,10 +103,11 @@ std::vector<Listing> SearchEngine::_extract_from_soup(
         if (price <= 0) {
             continue;
         }
-        std::string test_text = title;
-        test_text += ' ';
-        test_text += block;
-        if (!relevant(test_text, terms, brand, type) || !country_ok(test_text, zone, platform)) {
+        JoinedBlockText* large_block = nullptr;
+        if (block_node && block.size() > LARGE_BLOCK_BYTES) {
+            large_block = &large_blocks.try_emplace(block_node.id(), block).first->second;
+        }
+        if (!passes_rules(title, block, large_block, filters)) {
             continue;
         }
         Listing listing = make_listing_with_price(platform, link, title, block, zone, price);

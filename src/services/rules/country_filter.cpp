@@ -1,4 +1,6 @@
+#include <optional>
 #include <span>
+#include <string>
 
 #include "data/catalog.h"
 #include "services/rules/acceptance.h"
@@ -53,7 +55,21 @@ std::span<const std::string_view> foreign_words_for(std::string_view zone) {
 }  // namespace
 
 bool country_ok(std::string_view text, std::string_view selected_country,
-                std::string_view /*platform*/) {
+                std::string_view platform) {
+    // Normalised only once a foreign word is sought: most zones seek none.
+    std::optional<std::string> normalized;
+    return country_ok_by(
+        [&](std::string_view part) {
+            if (!normalized) {
+                normalized = normalize(text);
+            }
+            return normalized->find(part) != std::string::npos;
+        },
+        selected_country, platform);
+}
+
+bool country_ok_by(const NormalizedContains& contains, std::string_view selected_country,
+                   std::string_view /*platform*/) {
     for (std::string_view any : NO_PARTICULAR_COUNTRY) {
         if (selected_country == any) {
             return true;
@@ -63,9 +79,8 @@ bool country_ok(std::string_view text, std::string_view selected_country,
     if (words.empty()) {
         return true;
     }
-    const std::string normalized = normalize(text);
     for (std::string_view word : words) {
-        if (normalized.find(trim(word)) != std::string::npos) {
+        if (contains(trim(word))) {
             return false;
         }
     }

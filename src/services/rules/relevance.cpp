@@ -24,13 +24,9 @@ bool is_stop_word(std::string_view word) {
     return false;
 }
 
-bool contains(std::string_view text, std::string_view part) {
-    return text.find(part) != std::string_view::npos;
-}
-
 // Passes when one search word of the terms occurs, or when the terms give none.
 // Normalised text is ASCII, so byte lengths are character counts.
-bool matches_search_words(std::string_view normalized_text, std::string_view terms) {
+bool matches_search_words(const NormalizedContains& contains, std::string_view terms) {
     const std::string normalized_terms = normalize(terms);
     const std::string_view words = normalized_terms;
     bool has_search_word = false;
@@ -42,7 +38,7 @@ bool matches_search_words(std::string_view normalized_text, std::string_view ter
         if (word.size() < MIN_SEARCH_WORD_LENGTH || is_stop_word(word)) {
             continue;
         }
-        if (contains(normalized_text, word)) {
+        if (contains(word)) {
             return true;
         }
         has_search_word = true;
@@ -55,15 +51,21 @@ bool matches_search_words(std::string_view normalized_text, std::string_view ter
 bool relevant(std::string_view text, std::string_view terms, std::string_view brand,
               std::string_view type_filter) {
     const std::string normalized = normalize(text);
-    if (!brand.empty() && brand != ANY_BRAND && !contains(normalized, normalize(brand))) {
+    return relevant_by(
+        [&](std::string_view part) { return normalized.find(part) != std::string::npos; }, terms,
+        brand, type_filter);
+}
+
+bool relevant_by(const NormalizedContains& contains, std::string_view terms, std::string_view brand,
+                 std::string_view type_filter) {
+    if (!brand.empty() && brand != ANY_BRAND && !contains(normalize(brand))) {
         return false;
     }
-    if (!matches_search_words(normalized, terms)) {
+    if (!matches_search_words(contains, terms)) {
         return false;
     }
     if (!type_filter.empty() && type_filter != ANY_TYPE &&
-        detect_type_of_normalized(normalized) != type_filter &&
-        !contains(normalized, normalize(type_filter))) {
+        detect_type_by(contains) != type_filter && !contains(normalize(type_filter))) {
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -18,5 +19,8 @@ std::string detect_type(std::string_view text);
 
 // detect_type of a text that has already been through normalize.
 std::string detect_type_of_normalized(std::string_view normalized_text);
+
+// detect_type of a normalised text known only through whether it contains a keyword.
+std::string detect_type_by(const std::function<bool(std::string_view keyword)>& contains);
 
 }  // namespace quorvane

@@ -39,9 +39,15 @@ std::string detect_type(std::string_view text) {
 }
 
 std::string detect_type_of_normalized(std::string_view normalized_text) {
+    return detect_type_by([normalized_text](std::string_view keyword) {
+        return normalized_text.find(keyword) != std::string_view::npos;
+    });
+}
+
+std::string detect_type_by(const std::function<bool(std::string_view keyword)>& contains) {
     for (const TypeRule& rule : TYPE_RULES) {
         for (std::string_view keyword : rule.keywords) {
-            if (normalized_text.find(keyword) != std::string_view::npos) {
+            if (contains(keyword)) {
                 return std::string(rule.type);
             }
         }

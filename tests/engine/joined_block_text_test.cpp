@@ -1,0 +1,157 @@
+#include "services/engine/joined_block_text.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "services/rules/acceptance.h"
+#include "services/text/normalize.h"
+
+namespace quorvane {
+namespace {
+
+// Pieces of text that the normalisation treats specially: alias keys and their parts, type
+// keywords, foreign country names, brands, case and white-space oddities, the Greek capital
+// sigma whose lower case depends on its neighbours.
+const std::vector<std::string> PIECES{
+    "a",       "Z",       "é",         "É",       "Σ",      "ΑΣ",       "ß",      "İ",
+    "0",       "2",       "4",         "9",       " ",      "  ",       "\t",     "\u00a0",
+    "\n",      "+",       "-",         ".",       "/",      "ic",       "IC",     "7300",
+    "ft",      "FT",      "710",       "dx10",    "ts",     "590",      "ii",     "ii+",
+    "lincoln", "Lincoln", "president", "yasu",    "yeasu",  "Yaesu",    "Icom",   "Kenwood",
+    "uk",      "UK",      "mic",       "cb",      "CB",     "11 m",     "27 MHz", "antenne",
+    "japon",   "Japan",   "germany",   "Belgium", "france", "pays-bas", "uni",    "royaume",
+    "suisse",  "united",  "kingdom",   "mhz",     "\xff",   "\xc3",     "€"};
+
+// Pieces without a character that the block can be cut at, so that the cut falls late.
+const std::vector<std::string> PIECES_WITHOUT_CUT{
+    "a",   "é",   "Σ",       " ",         "\t",   "\u00a0", "+",  ".",   "ic", "7300", "ft",
+    "710", "ii+", "lincoln", "president", "yasu", "Yaesu",  "cs", "uni", "0",  "2",    "\xc3"};
+
+// Neutral text that brings the block above the size of a large block.
+const std::vector<std::string> FILLER{"hhh", " ", "état", "\u00a0", "§", "qw"};
+
+constexpr std::size_t LARGE_BLOCK_BYTES = 4096;
+
+struct Filters {
+    std::string terms;
+    std::string brand;
+    std::string type;
+    std::string zone;
+};
+
+const std::vector<std::string> TERMS{"",
+                                     "ic 7300",
+                                     "lincoln",
+                                     "yaesu ft 710",
+                                     "kenwood",
+                                     "mic cb",
+                                     "ft710",
+                                     "president lincoln ii+",
+                                     "uk occasion",
+                                     "lincoln 2",
+                                     "ic-7300 france"};
+const std::vector<std::string> BRANDS{"Toutes", "Yaesu", "Icom", "President", "Kenwood", ""};
+const std::vector<std::string> TYPES{"Tous",    "CB 27 MHz", "Micro",         "Transceiver HF",
+                                     "Antenne", "Scanner",   "Amplificateur", "ft-710"};
+const std::vector<std::string> ZONES{"France", "Belgique", "Allemagne", "Monde"};
+
+class RandomText {
+  public:
+    std::string of(const std::vector<std::string>& pieces, std::size_t count) {
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i) {
+            text += pick(pieces);
+        }
+        return text;
+    }
+
+    const std::string& pick(const std::vector<std::string>& pieces) {
+        return pieces[random_() % pieces.size()];
+    }
+
+    std::size_t below(std::size_t bound) { return random_() % bound; }
+
+  private:
+    std::mt19937 random_{20261221};
+};
+
+// The block is laid out so that the cut, the junction with the title and the normalised
+// rest all meet the alias keys and keywords: pieces without a cut, then any pieces, neutral
+// filler up to a large block, and any pieces at the end.
+std::string large_block(RandomText& random) {
+    std::string block = random.of(PIECES_WITHOUT_CUT, random.below(30));
+    block += random.of(PIECES, random.below(20));
+    while (block.size() <= LARGE_BLOCK_BYTES) {
+        block += random.pick(FILLER);
+    }
+    return block + random.of(PIECES, random.below(20));
+}
+
+TEST(JoinedBlockText, RulesGiveWhatTheyGiveOnTheJoinedText) {
+    RandomText random;
+    int relevant_count = 0;
+    int country_rejected_count = 0;
+    int late_cut_count = 0;
+    constexpr int rounds = 3000;
+    for (int round = 0; round < rounds; ++round) {
+        const std::string block = large_block(random);
+        const std::string title = random.of(PIECES, random.below(8));
+        const Filters filters{random.pick(TERMS), random.pick(BRANDS), random.pick(TYPES),
+                              random.pick(ZONES)};
+        JoinedBlockText joined_block(block);
+        ASSERT_TRUE(joined_block.can_cut());
+        const std::string head = joined_block.normalized_head(title);
+        const NormalizedContains contains = [&](std::string_view part) {
+            return joined_block.contains(head, part);
+        };
+
+        const std::string joined = title + " " + block;
+        const bool expected_relevant = relevant(joined, filters.terms, filters.brand, filters.type);
+        const bool expected_country = country_ok(joined, filters.zone, "eBay");
+        SCOPED_TRACE("title '" + title + "' block '" + block.substr(0, 300) + "' terms '" +
+                     filters.terms + "' brand '" + filters.brand + "' type '" + filters.type +
+                     "' zone '" + filters.zone + "'");
+        ASSERT_EQ(relevant_by(contains, filters.terms, filters.brand, filters.type),
+                  expected_relevant);
+        ASSERT_EQ(country_ok_by(contains, filters.zone, "eBay"), expected_country);
+        relevant_count += expected_relevant ? 1 : 0;
+        country_rejected_count += expected_country ? 0 : 1;
+        late_cut_count += head.size() > 40 ? 1 : 0;
+    }
+    // Both answers of each rule, and cuts far into the block, were tried.
+    EXPECT_GT(relevant_count, rounds / 10);
+    EXPECT_LT(relevant_count, rounds * 9 / 10);
+    EXPECT_GT(country_rejected_count, rounds / 10);
+    EXPECT_GT(late_cut_count, rounds / 10);
+}
+
+// Every normalised part of the joined text is found, wherever it lies: in the title, across
+// the junction with the block, across the cut, in the rest.
+TEST(JoinedBlockText, FindsEveryPartOfTheNormalisedJoinedText) {
+    RandomText random;
+    for (int round = 0; round < 300; ++round) {
+        const std::string block = large_block(random);
+        const std::string title = random.of(PIECES, random.below(8));
+        JoinedBlockText joined_block(block);
+        const std::string head = joined_block.normalized_head(title);
+        const std::string normalized = normalize(title + " " + block);
+        for (int probe = 0; probe < 20; ++probe) {
+            const std::size_t at = random.below(std::min<std::size_t>(normalized.size(), 200));
+            const std::string part = normalized.substr(at, 1 + random.below(18));
+            ASSERT_TRUE(joined_block.contains(head, part))
+                << "'" << part << "' in '" << title << "'";
+        }
+        ASSERT_FALSE(joined_block.contains(head, "q q"));
+    }
+}
+
+TEST(JoinedBlockText, BlockWithoutACharacterToCutAtCannotBeCut) {
+    EXPECT_FALSE(JoinedBlockText("Yaesu FT 710 président lincoln ii+ €").can_cut());
+    EXPECT_TRUE(JoinedBlockText("Yaesu FT 710 - 450 €").can_cut());
+}
+
+}  // namespace
+}  // namespace quorvane
