@@ -18,9 +18,9 @@ inline constexpr std::string_view UNKNOWN_COUNTRY = "Non précisé";
 inline constexpr std::string_view INTERNATIONAL = "International";
 
 inline constexpr std::array<std::string_view, 21> BRANDS{
-    "Icom",    "Yaesu",  "Kenwood", "Alinco",  "President", "CRT",     "AnyTone",
-    "Midland", "Motorola", "Hytera", "Baofeng", "TYT",      "Wouxun",  "Uniden",
-    "Diamond", "Comet",  "Sirio",   "AOR",     "SDRplay",   "Elad",    "FlexRadio",
+    "Icom",    "Yaesu",    "Kenwood", "Alinco",  "President", "CRT",    "AnyTone",
+    "Midland", "Motorola", "Hytera",  "Baofeng", "TYT",       "Wouxun", "Uniden",
+    "Diamond", "Comet",    "Sirio",   "AOR",     "SDRplay",   "Elad",   "FlexRadio",
 };
 
 // The first brands of BRANDS that get a quick-brand button.
@@ -37,8 +37,8 @@ inline constexpr std::array<std::string_view, 11> ZONES{
 };
 
 inline constexpr std::array<std::string_view, 11> PLATFORMS{
-    "eBay",        "LeBonCoin", "Radioamateur-FR", "Kleinanzeigen", "2ememain", "Milanuncios",
-    "Subito",      "Marktplaats", "Ricardo",       "QTH",           "HamAds",
+    "eBay",   "LeBonCoin",   "Radioamateur-FR", "Kleinanzeigen", "2ememain", "Milanuncios",
+    "Subito", "Marktplaats", "Ricardo",         "QTH",           "HamAds",
 };
 
 struct Alias {

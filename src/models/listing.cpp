@@ -3,7 +3,7 @@
 namespace quorvane {
 
 std::array<std::string, 10> Listing::as_row() const {
-    return {title, brand, model, type, std::to_string(price) + " " + currency,
+    return {title,   brand,    model, type, std::to_string(price) + " " + currency,
             country, platform, state, date, url};
 }
 

@@ -11,7 +11,7 @@ namespace quorvane {
 // item (pop) or looks without waiting (try_pop).
 template <class T>
 class BlockingQueue {
-public:
+  public:
     void push(T item) {
         {
             std::lock_guard lock(mutex_);
@@ -38,7 +38,7 @@ public:
         return item;
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<T> items_;
