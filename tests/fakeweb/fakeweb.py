@@ -17,6 +17,7 @@ import argparse
 import base64
 import gzip
 import ipaddress
+import itertools
 import json
 import os
 import socket
@@ -176,8 +177,9 @@ def header_value(headers, name):
 
 
 class Connection:
-    def __init__(self, server, sock):
+    def __init__(self, server, sock, number):
         self.server = server
+        self.number = number
         self.sock = sock
         self.reader = sock.makefile("rb")
         self.scheme = "http"
@@ -219,7 +221,8 @@ class Connection:
         path, _, query = path_query.partition("?")
         request = {
             "time": time.time(), "scheme": self.scheme, "host": host.lower(), "port": port,
-            "method": method, "path": path or "/", "query": query, "target": target,
+            "connection": self.number, "method": method, "path": path or "/", "query": query,
+            "target": target,
             "headers": headers, "cookie": header_value(headers, "cookie"),
         }
         self.server.log.write(request)
@@ -310,10 +313,12 @@ class Server:
         return self.listener.getsockname()[1]
 
     def serve_forever(self):
-        while not STOP.is_set():
+        for number in itertools.count(1):
+            if STOP.is_set():
+                return
             sock, _ = self.listener.accept()
             sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-            threading.Thread(target=Connection(self, sock).run, daemon=True).start()
+            threading.Thread(target=Connection(self, sock, number).run, daemon=True).start()
 
 
 def exit_when_stdin_closes():

@@ -31,6 +31,10 @@ json scenario() {
               {"path", "/login"},
               {"body", "bienvenue"},
               {"set_cookies", {"sid=abc; Path=/; Domain=ebay.fr", "lang=fr; Path=/"}}},
+             {{"host", "www.ebay.fr"},
+              {"path", "/logout"},
+              {"body", "au revoir"},
+              {"set_cookies", {"sid=; Path=/; Domain=ebay.fr; Max-Age=0", "lang=en; Path=/"}}},
              {{"host", "www.ebay.fr"}, {"path", "/moved"}, {"redirect", "/step"}},
              {{"host", "www.ebay.fr"},
               {"path", "/step"},
@@ -128,6 +132,25 @@ TEST_F(HttpSessionTest, KeepsCookiesAcrossRequestsAndHostsOfTheirDomain) {
     HttpSession other_session{web.http_settings()};
     ASSERT_TRUE(other_session.get("https://www.ebay.fr/", NORMAL).ok());
     EXPECT_EQ(requests_to("/")[1]["cookie"], nullptr);
+}
+
+TEST_F(HttpSessionTest, ForgetsADeletedCookieAndKeepsAChangedOne) {
+    ASSERT_TRUE(session.get("https://www.ebay.fr/login", NORMAL).ok());
+    ASSERT_TRUE(session.get("https://www.ebay.fr/logout", NORMAL).ok());
+    ASSERT_TRUE(session.get("https://www.ebay.fr/", NORMAL).ok());
+
+    EXPECT_EQ(requests_to("/")[0]["cookie"], "lang=en");
+}
+
+TEST_F(HttpSessionTest, ReusesTheConnectionToAHostForTheNextRequest) {
+    ASSERT_TRUE(session.get("https://www.ebay.fr/", NORMAL).ok());
+    ASSERT_TRUE(session.get("https://shop.ebay.fr/final", NORMAL).ok());
+    ASSERT_TRUE(session.get("https://www.ebay.fr/", NORMAL).ok());
+
+    const auto home = requests_to("/");
+    ASSERT_EQ(home.size(), 2u);
+    EXPECT_EQ(home[0]["connection"], home[1]["connection"]);
+    EXPECT_NE(requests_to("/final")[0]["connection"], home[0]["connection"]);
 }
 
 TEST_F(HttpSessionTest, FollowsRedirectsAndReportsTheFinalStatusAndUrl) {

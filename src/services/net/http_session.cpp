@@ -10,8 +10,12 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "services/net/charset.h"
+#include "services/net/cookie_jar.h"
+#include "services/net/url.h"
 
 namespace quorvane {
 
@@ -22,6 +26,8 @@ constexpr const char* USER_AGENT =
 constexpr const char* ACCEPT_LANGUAGE_HEADER = "Accept-Language: fr-FR,fr;q=0.9,en;q=0.7";
 constexpr const char* ALLOWED_PROTOCOLS = "http,https";
 constexpr long MAX_CONNECTIONS = 32;
+// Idle transfer handles kept for their open connections; more are closed when returned.
+constexpr std::size_t MAX_IDLE_MULTIS = 16;
 // How long one wait for network events may last before the idle and cancel checks run again;
 // cancel() also wakes the wait at once.
 constexpr int POLL_INTERVAL_MS = 100;
@@ -122,22 +128,48 @@ std::string ca_bundle_of(const HttpSettings& settings) {
     return from_environment != nullptr ? from_environment : "";
 }
 
+std::vector<std::string> cookie_lines_of(CURL* easy) {
+    curl_slist* list = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_COOKIELIST, &list);
+    std::vector<std::string> lines;
+    for (const curl_slist* item = list; item != nullptr; item = item->next) {
+        lines.emplace_back(item->data);
+    }
+    curl_slist_free_all(list);
+    return lines;
+}
+
+// A multi handle that is not running a transfer, with the host it last talked to.
+struct IdleMulti {
+    std::string host;
+    CURLM* multi;
+};
+
 }  // namespace
 
+// libcurl supports sharing only its DNS cache between threads; cookies go through the
+// session's own jar, and connections (TLS sessions with them) stay in multi handles that
+// run one transfer at a time and are handed from one request to the next.
 struct HttpSession::Impl {
     HttpSettings settings;
     CURLSH* share = nullptr;
     curl_slist* headers = nullptr;
     ShareLocks share_locks;
+    CookieJar cookies;
     std::atomic<bool> cancelled{false};
     std::mutex in_flight_lock;
     std::set<CURLM*> in_flight;  // multi handles of the transfers running now
+    std::mutex idle_lock;
+    std::vector<IdleMulti> idle;  // most recently returned last
 
     HttpResponse get(const std::string& url, const RequestTimeouts& timeouts);
     void set_options(CURL* easy, const std::string& url, const RequestTimeouts& timeouts,
                      Transfer& transfer, char* error_text) const;
     // Runs the transfer to its end; the failure of the multi interface itself, if any.
     std::optional<std::string> perform(CURLM* multi);
+    // An idle multi handle, preferably one with a connection to `host`; a new one if none.
+    CURLM* take_multi(const std::string& host);
+    void give_back(CURLM* multi, std::string host);
 };
 
 std::string describe_status(const HttpResponse& response) {
@@ -158,13 +190,13 @@ HttpSession::HttpSession(HttpSettings settings) : impl_(std::make_unique<Impl>()
     curl_share_setopt(impl_->share, CURLSHOPT_LOCKFUNC, lock_share);
     curl_share_setopt(impl_->share, CURLSHOPT_UNLOCKFUNC, unlock_share);
     curl_share_setopt(impl_->share, CURLSHOPT_USERDATA, &impl_->share_locks);
-    for (const curl_lock_data data : {CURL_LOCK_DATA_COOKIE, CURL_LOCK_DATA_DNS,
-                                      CURL_LOCK_DATA_SSL_SESSION, CURL_LOCK_DATA_CONNECT}) {
-        curl_share_setopt(impl_->share, CURLSHOPT_SHARE, data);
-    }
+    curl_share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
 }
 
 HttpSession::~HttpSession() {
+    for (const IdleMulti& idle : impl_->idle) {
+        curl_multi_cleanup(idle.multi);
+    }
     curl_share_cleanup(impl_->share);
     curl_slist_free_all(impl_->headers);
 }
@@ -223,6 +255,39 @@ void HttpSession::Impl::set_options(CURL* easy, const std::string& url,
     }
 }
 
+CURLM* HttpSession::Impl::take_multi(const std::string& host) {
+    {
+        std::lock_guard lock(idle_lock);
+        if (!idle.empty()) {
+            auto chosen = std::prev(idle.end());
+            for (auto candidate = idle.rbegin(); candidate != idle.rend(); ++candidate) {
+                if (candidate->host == host) {
+                    chosen = std::prev(candidate.base());
+                    break;
+                }
+            }
+            CURLM* multi = chosen->multi;
+            idle.erase(chosen);
+            return multi;
+        }
+    }
+    CURLM* multi = curl_multi_init();
+    if (multi != nullptr) {
+        // The handle's own limit is lower and would close connections worth keeping.
+        curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, MAX_CONNECTIONS);
+    }
+    return multi;
+}
+
+void HttpSession::Impl::give_back(CURLM* multi, std::string host) {
+    std::lock_guard lock(idle_lock);
+    if (idle.size() >= MAX_IDLE_MULTIS) {
+        curl_multi_cleanup(idle.front().multi);
+        idle.erase(idle.begin());
+    }
+    idle.push_back({std::move(host), multi});
+}
+
 std::optional<std::string> HttpSession::Impl::perform(CURLM* multi) {
     {
         std::lock_guard lock(in_flight_lock);
@@ -253,7 +318,7 @@ HttpResponse HttpSession::Impl::get(const std::string& url, const RequestTimeout
         return response;
     }
     CURL* easy = curl_easy_init();
-    CURLM* multi = curl_multi_init();
+    CURLM* multi = take_multi(std::string(host_part(url)));
     if (easy == nullptr || multi == nullptr) {
         curl_easy_cleanup(easy);
         curl_multi_cleanup(multi);
@@ -263,8 +328,10 @@ HttpResponse HttpSession::Impl::get(const std::string& url, const RequestTimeout
     Transfer transfer(cancelled, timeouts.idle);
     std::array<char, CURL_ERROR_SIZE> error_text{};
     set_options(easy, url, timeouts, transfer, error_text.data());
-    // The multi handle's own limit would otherwise trim the shared connection cache.
-    curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, MAX_CONNECTIONS);
+    const std::vector<std::string> cookies_before = cookies.lines();
+    for (const std::string& line : cookies_before) {
+        curl_easy_setopt(easy, CURLOPT_COOKIELIST, line.c_str());
+    }
     curl_multi_add_handle(multi, easy);
 
     const std::optional<std::string> multi_failure = perform(multi);
@@ -275,6 +342,11 @@ HttpResponse HttpSession::Impl::get(const std::string& url, const RequestTimeout
             result = message->data.result;
         }
     }
+    // Cookies set on the way (by a redirect, say) count even when the transfer failed.
+    cookies.apply_changes(cookies_before, cookie_lines_of(easy));
+    char* final_url = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &final_url);
+    const std::string final_host(host_part(final_url != nullptr ? final_url : url));
     if (multi_failure) {
         response.error = *multi_failure;
     } else if (!transfer.abort_reason.empty()) {
@@ -282,10 +354,8 @@ HttpResponse HttpSession::Impl::get(const std::string& url, const RequestTimeout
     } else if (result != CURLE_OK) {
         response.error = error_text[0] != '\0' ? error_text.data() : curl_easy_strerror(result);
     } else {
-        char* final_url = nullptr;
         char* content_type = nullptr;
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.status);
-        curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &final_url);
         curl_easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &content_type);
         if (final_url != nullptr) {
             response.url = final_url;
@@ -296,8 +366,12 @@ HttpResponse HttpSession::Impl::get(const std::string& url, const RequestTimeout
         response.text = decode_body(transfer.body, response.content_type);
     }
     curl_multi_remove_handle(multi, easy);
-    curl_multi_cleanup(multi);
     curl_easy_cleanup(easy);
+    if (multi_failure) {
+        curl_multi_cleanup(multi);
+    } else {
+        give_back(multi, final_host);
+    }
     return response;
 }
 

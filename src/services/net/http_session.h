@@ -38,12 +38,12 @@ struct HttpResponse {
 // Description of a response with a bad status, naming the status and the URL.
 std::string describe_status(const HttpResponse& response);
 
-// One HTTP client session: shared cookies, DNS cache, connections and TLS sessions; safe for
-// concurrent get() calls from many threads. Follows up to MAX_REDIRECTS redirects over http
-// and https only, always verifies certificates and host names, and sends exactly the
-// User-Agent and Accept-Language headers of the program. The first session sets up libcurl's
-// global state, so create it before any other thread uses libcurl. Failures come back as
-// values in HttpResponse::error, never as exceptions.
+// One HTTP client session: cookies, DNS cache and open connections carry over from one
+// request to the next; safe for concurrent get() calls from many threads. Follows up to
+// MAX_REDIRECTS redirects over http and https only, always verifies certificates and host
+// names, and sends exactly the User-Agent and Accept-Language headers of the program. The first
+// session sets up libcurl's global state, so create it before any other thread uses libcurl.
+// Failures come back as values in HttpResponse::error, never as exceptions.
 class HttpSession {
   public:
     explicit HttpSession(HttpSettings settings = {});

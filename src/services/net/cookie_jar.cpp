@@ -1,0 +1,122 @@
+#include "services/net/cookie_jar.h"
+
+#include <array>
+#include <charconv>
+#include <ctime>
+#include <optional>
+#include <set>
+#include <string_view>
+
+namespace quorvane {
+
+namespace {
+
+constexpr std::string_view HTTP_ONLY_PREFIX = "#HttpOnly_";
+constexpr std::size_t FIELD_COUNT = 7;
+
+enum Field { DOMAIN, SUBDOMAINS, PATH, SECURE, EXPIRY, NAME, VALUE };
+
+// The seven fields of a line, or nothing for a line of another shape.
+std::optional<std::array<std::string_view, FIELD_COUNT>> fields_of(std::string_view line) {
+    std::array<std::string_view, FIELD_COUNT> fields;
+    for (std::size_t index = 0; index + 1 < FIELD_COUNT; ++index) {
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string_view::npos) {
+            return std::nullopt;
+        }
+        fields[index] = line.substr(0, tab);
+        line.remove_prefix(tab + 1);
+    }
+    fields[VALUE] = line;
+    return fields;
+}
+
+// Two lines with the same identity are the same cookie: a later one replaces the earlier.
+std::optional<std::string> identity_of(std::string_view line) {
+    const auto fields = fields_of(line);
+    if (!fields) {
+        return std::nullopt;
+    }
+    std::string_view domain = (*fields)[DOMAIN];
+    if (domain.starts_with(HTTP_ONLY_PREFIX)) {
+        domain.remove_prefix(HTTP_ONLY_PREFIX.size());
+    }
+    if (domain.starts_with('.')) {
+        domain.remove_prefix(1);
+    }
+    std::string identity;
+    for (const char c : domain) {
+        identity += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    identity.append("\t").append((*fields)[PATH]).append("\t").append((*fields)[NAME]);
+    return identity;
+}
+
+// Session cookies (expiry 0) last as long as the jar.
+bool has_expired(std::string_view line, std::time_t now) {
+    const auto fields = fields_of(line);
+    if (!fields) {
+        return true;
+    }
+    const std::string_view expiry = (*fields)[EXPIRY];
+    long long seconds = 0;
+    const auto [end, error] =
+        std::from_chars(expiry.data(), expiry.data() + expiry.size(), seconds);
+    if (error != std::errc() || end != expiry.data() + expiry.size()) {
+        return true;
+    }
+    return seconds != 0 && seconds < now;
+}
+
+}  // namespace
+
+std::vector<std::string> CookieJar::lines() {
+    const std::time_t now = std::time(nullptr);
+    std::lock_guard guard(lock_);
+    std::vector<std::string> valid;
+    valid.reserve(cookies_.size());
+    for (auto cookie = cookies_.begin(); cookie != cookies_.end();) {
+        if (has_expired(cookie->second, now)) {
+            cookie = cookies_.erase(cookie);
+        } else {
+            valid.push_back(cookie->second);
+            ++cookie;
+        }
+    }
+    return valid;
+}
+
+void CookieJar::apply_changes(const std::vector<std::string>& before,
+                              const std::vector<std::string>& after) {
+    const std::set<std::string_view> unchanged(before.begin(), before.end());
+    std::set<std::string> still_there;
+    std::lock_guard guard(lock_);
+    for (const std::string& line : after) {
+        std::optional<std::string> identity = identity_of(line);
+        if (!identity) {
+            continue;
+        }
+        still_there.insert(*identity);
+        if (unchanged.contains(line)) {
+            continue;
+        }
+        const auto stored = cookies_.find(*identity);
+        if (stored != cookies_.end()) {
+            stored->second = line;
+        } else if (cookies_.size() < MAX_COOKIES) {
+            cookies_.emplace(std::move(*identity), line);
+        }
+    }
+    for (const std::string& line : before) {
+        const std::optional<std::string> identity = identity_of(line);
+        if (!identity || still_there.contains(*identity)) {
+            continue;
+        }
+        const auto stored = cookies_.find(*identity);
+        if (stored != cookies_.end() && stored->second == line) {
+            cookies_.erase(stored);
+        }
+    }
+}
+
+}  // namespace quorvane
