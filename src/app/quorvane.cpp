@@ -215,20 +215,21 @@ QWidget* Quorvane::_build_filter_panel() {
     add_spaced(column, grid_frame, {8, 0, 8, 0}, true);
     column->addStretch(1);
 
-    // A window too short for the whole panel cuts off its bottom instead of squeezing it.
-    auto* clip = new QScrollArea;
-    clip->setObjectName(style_role::PANEL);
-    clip->setFrameShape(QFrame::NoFrame);
-    clip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    clip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    clip->setWidgetResizable(true);
-    clip->setWidget(contents);
+    // A window too short for the whole panel scrolls it instead of squeezing it, so the
+    // last quick brands stay within reach whatever the font's height.
+    auto* scroller = new QScrollArea;
+    scroller->setObjectName(style_role::PANEL);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroller->setWidgetResizable(true);
+    scroller->setWidget(contents);
 
     filter_panel_ = panel_frame();
     filter_panel_->setFixedWidth(FILTER_PANEL_WIDTH);
     auto* panel_layout = new QVBoxLayout(filter_panel_);
     panel_layout->setContentsMargins(0, 0, 0, 0);
-    panel_layout->addWidget(clip);
+    panel_layout->addWidget(scroller);
     return filter_panel_;
 }
 

@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeView>
 #include <fstream>
@@ -305,6 +307,16 @@ void MainWindowTest::filter_panel_keeps_its_width() {
     w->resize(400, 300);
     QTest::qWait(20);
     QCOMPARE(w->size(), QSize(1050, 650));
+    // Too short for the whole panel: it scrolls, down to the last quick brand.
+    auto* scroller = w->filter_panel()->findChild<QScrollArea*>();
+    QVERIFY(scroller != nullptr);
+    QVERIFY(scroller->verticalScrollBar()->isVisible());
+    QPushButton* last_brand = button(*w, "TYT");
+    QVERIFY(last_brand != nullptr);
+    scroller->ensureWidgetVisible(last_brand);
+    QTest::qWait(20);
+    const QRect shown(last_brand->mapTo(scroller->viewport(), QPoint(0, 0)), last_brand->size());
+    QVERIFY(scroller->viewport()->rect().contains(shown));
     // The columns follow the table's width and never get narrower than 60 px.
     int total = 0;
     for (int i = 0; i < 10; ++i) {
