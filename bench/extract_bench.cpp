@@ -56,6 +56,18 @@ std::string flat_page_with_one_price(int links) {
     return html + "<p>Prix : 450 €</p></body></html>";
 }
 
+// The same, written only with characters of the alias keys, so the shared block cannot be cut
+// and every link's tests normalise the whole page: the page budget bounds the work.
+std::string uncuttable_page_with_one_price(int links) {
+    std::string html = "<!DOCTYPE html><html><body>";
+    for (int i = 0; i < links; ++i) {
+        html += "<a href=\"/itm/" + std::to_string(i) +
+                "\">Yaesu FT 710 radio</a> radio 1 3 5 7 radio 2 0 9 radio 3 5 radio 7 radio "
+                "radio 1 3 5 7 radio 2 0 9 radio 3 5 radio 7 radio radio 1 3 5 7 radio 2 0 9\n";
+    }
+    return html + "<p>Prix 350 €</p></body></html>";
+}
+
 void harvest(benchmark::State& state, const std::string& html, const std::string& terms = "yaesu") {
     std::size_t listings = 0;
     for (auto _ : state) {
@@ -88,6 +100,10 @@ void BM_ExtractFlatPageWithOnePrice(benchmark::State& state) {
     harvest(state, flat_page_with_one_price(static_cast<int>(state.range(0))), "kenwood");
 }
 
+void BM_ExtractUncuttablePageWithOnePrice(benchmark::State& state) {
+    harvest(state, uncuttable_page_with_one_price(static_cast<int>(state.range(0))), "kenwood");
+}
+
 }  // namespace
 
 BENCHMARK(BM_ExtractListingPage)
@@ -99,6 +115,10 @@ BENCHMARK(BM_ExtractFlatPageWithoutPrices)
     ->Range(625, 5000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtractFlatPageWithOnePrice)
+    ->RangeMultiplier(2)
+    ->Range(625, 5000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExtractUncuttablePageWithOnePrice)
     ->RangeMultiplier(2)
     ->Range(625, 5000)
     ->Unit(benchmark::kMillisecond);

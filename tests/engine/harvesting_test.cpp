@@ -5,6 +5,7 @@
 #include <regex>
 #include <sstream>
 
+#include "services/engine/joined_block_text.h"
 #include "services/engine/listing_factory.h"
 #include "services/engine/search_engine.h"
 #include "services/net/charset.h"
@@ -243,6 +244,34 @@ TEST(ExtractFromSoup, LinksSharingALargeBlockAreTestedOnTheirJoinedText) {
     EXPECT_EQ(extract(html, "eBay", EBAY_SEARCH, 35, "kenwood").size(), 2u);
     EXPECT_TRUE(extract(html, "eBay", EBAY_SEARCH, 35, "yaesu").empty());
     EXPECT_TRUE(extract(html + "Japon", "eBay", EBAY_SEARCH, 35, "kenwood", "France").empty());
+}
+
+// Titles and filler written only with characters of the alias keys: the shared block cannot
+// be cut, so testing each link normalises the whole block, and the page's budget for that
+// work, not its number of links, bounds the time a hostile page can take.
+TEST(ExtractFromSoup, LinksInABlockThatCannotBeCutSpendThePageBudget) {
+    const std::string title = "Yaesu FT 710 radio";
+    std::string html = "<html><body>";
+    std::string text;
+    for (int i = 1; i <= 10; ++i) {
+        html += "<a href='/itm/" + std::to_string(i) + "'>" + title + "</a> ";
+        text += title + " ";
+    }
+    for (int i = 0; i < 1000; ++i) {
+        html += "radio ";
+        text += "radio ";
+    }
+    html += "Prix 350 €</body></html>";
+    text += "Prix 350 €";
+    ASSERT_FALSE(JoinedBlockText(text).can_cut());
+    EXPECT_EQ(extract(html).size(), 10u);
+
+    // Room for two links' tests, not three.
+    const std::size_t per_link = title.size() + 1 + text.size();
+    const HtmlDocument soup(html);
+    EXPECT_THAT(urls_of(SearchEngine::_extract_from_soup("eBay", EBAY_SEARCH, soup, ANY_TERMS, "",
+                                                         "Toutes", "Tous", 35, per_link * 5 / 2)),
+                ElementsAre("https://www.ebay.fr/itm/1", "https://www.ebay.fr/itm/2"));
 }
 
 }  // namespace

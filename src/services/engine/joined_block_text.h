@@ -25,6 +25,8 @@ class JoinedBlockText {
 
     // normalize of "title, space, block up to and with the cut character".
     std::string normalized_head(std::string_view title) const;
+    // How many bytes of the block normalized_head takes in.
+    std::size_t head_bytes() const { return cut_ + 1; }
 
     // Whether the normalised joined text, given by the normalized_head of its title, contains
     // `part`.
