@@ -61,19 +61,43 @@ TEST(CookieJar, DropsExpiredCookiesAndLinesOfAnotherShape) {
     EXPECT_THAT(jar.lines(), ElementsAre(lasting));
 }
 
-TEST(CookieJar, IgnoresNewCookiesBeyondTheCapButStillChangesKnownOnes) {
-    CookieJar jar;
-    std::vector<std::string> many;
-    for (std::size_t index = 0; index < CookieJar::MAX_COOKIES; ++index) {
-        many.push_back(cookie(".site.example", "c" + std::to_string(index), "1"));
+std::vector<std::string> cookies_of(const std::string& domain, std::size_t count) {
+    std::vector<std::string> lines;
+    for (std::size_t index = 0; index < count; ++index) {
+        lines.push_back(cookie(domain, "c" + std::to_string(index), "1"));
     }
-    jar.apply_changes({}, many);
-    jar.apply_changes({}, {SID, cookie(".site.example", "c0", "2")});
+    return lines;
+}
+
+TEST(CookieJar, IgnoresNewCookiesBeyondTheCapOfOneSiteButStillChangesKnownOnes) {
+    CookieJar jar;
+    // Both hosts belong to one site, whose cap they fill between them.
+    const std::size_t half = CookieJar::MAX_COOKIES_PER_SITE / 2;
+    jar.apply_changes({}, cookies_of("a.site.example", half));
+    jar.apply_changes({}, cookies_of(".b.site.example", CookieJar::MAX_COOKIES_PER_SITE - half));
+    jar.apply_changes(
+        {}, {cookie("c.site.example", "late", "1"), cookie("a.site.example", "c0", "2"), SID});
 
     const std::vector<std::string> lines = jar.lines();
-    EXPECT_EQ(lines.size(), CookieJar::MAX_COOKIES);
-    EXPECT_THAT(lines, ::testing::Contains(cookie(".site.example", "c0", "2")));
-    EXPECT_THAT(lines, ::testing::Not(::testing::Contains(SID)));
+    EXPECT_EQ(lines.size(), CookieJar::MAX_COOKIES_PER_SITE + 1);
+    EXPECT_THAT(lines, ::testing::Contains(cookie("a.site.example", "c0", "2")));
+    EXPECT_THAT(lines, ::testing::Contains(SID));
+
+    // A deleted cookie makes room again.
+    jar.apply_changes({cookie("a.site.example", "c1", "1")}, {});
+    jar.apply_changes({}, {cookie("c.site.example", "late", "1")});
+    EXPECT_THAT(jar.lines(), ::testing::Contains(cookie("c.site.example", "late", "1")));
+}
+
+TEST(CookieJar, IgnoresNewCookiesBeyondTheCapOfTheJar) {
+    CookieJar jar;
+    const std::size_t sites = CookieJar::MAX_COOKIES / 100;
+    for (std::size_t site = 0; site < sites; ++site) {
+        jar.apply_changes({}, cookies_of("site" + std::to_string(site) + ".example", 100));
+    }
+    jar.apply_changes({}, {SID});
+    EXPECT_EQ(jar.lines().size(), CookieJar::MAX_COOKIES);
+    EXPECT_THAT(jar.lines(), ::testing::Not(::testing::Contains(SID)));
 }
 
 }  // namespace

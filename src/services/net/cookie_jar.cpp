@@ -52,6 +52,17 @@ std::optional<std::string> identity_of(std::string_view line) {
     return identity;
 }
 
+// The last two labels of the domain that starts the identity.
+std::string_view site_of(std::string_view identity) {
+    const std::string_view domain = identity.substr(0, identity.find('\t'));
+    const std::size_t last_dot = domain.rfind('.');
+    if (last_dot == std::string_view::npos || last_dot == 0) {
+        return domain;
+    }
+    const std::size_t dot_before = domain.rfind('.', last_dot - 1);
+    return dot_before == std::string_view::npos ? domain : domain.substr(dot_before + 1);
+}
+
 // Session cookies (expiry 0) last as long as the jar.
 bool has_expired(std::string_view line, std::time_t now) {
     const auto fields = fields_of(line);
@@ -77,7 +88,7 @@ std::vector<std::string> CookieJar::lines() {
     valid.reserve(cookies_.size());
     for (auto cookie = cookies_.begin(); cookie != cookies_.end();) {
         if (has_expired(cookie->second, now)) {
-            cookie = cookies_.erase(cookie);
+            erase(cookie++);
         } else {
             valid.push_back(cookie->second);
             ++cookie;
@@ -103,9 +114,21 @@ void CookieJar::apply_changes(const std::vector<std::string>& before,
         const auto stored = cookies_.find(*identity);
         if (stored != cookies_.end()) {
             stored->second = line;
-        } else if (cookies_.size() < MAX_COOKIES) {
-            cookies_.emplace(std::move(*identity), line);
+            continue;
         }
+        const std::string_view site = site_of(*identity);
+        const auto site_count = cookies_per_site_.find(site);
+        const bool site_full =
+            site_count != cookies_per_site_.end() && site_count->second >= MAX_COOKIES_PER_SITE;
+        if (cookies_.size() >= MAX_COOKIES || site_full) {
+            continue;
+        }
+        if (site_count == cookies_per_site_.end()) {
+            cookies_per_site_.emplace(site, 1);
+        } else {
+            ++site_count->second;
+        }
+        cookies_.emplace(std::move(*identity), line);
     }
     for (const std::string& line : before) {
         const std::optional<std::string> identity = identity_of(line);
@@ -114,9 +137,17 @@ void CookieJar::apply_changes(const std::vector<std::string>& before,
         }
         const auto stored = cookies_.find(*identity);
         if (stored != cookies_.end() && stored->second == line) {
-            cookies_.erase(stored);
+            erase(stored);
         }
     }
+}
+
+void CookieJar::erase(std::map<std::string, std::string>::iterator cookie) {
+    const auto site = cookies_per_site_.find(site_of(cookie->first));
+    if (site != cookies_per_site_.end() && --site->second == 0) {
+        cookies_per_site_.erase(site);
+    }
+    cookies_.erase(cookie);
 }
 
 }  // namespace quorvane

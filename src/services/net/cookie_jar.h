@@ -14,9 +14,12 @@ namespace quorvane {
 // copy of the jar and hands back what it changed. Safe for concurrent use.
 class CookieJar {
   public:
-    // Beyond this many cookies, new ones are ignored (existing ones still change): a site
-    // setting thousands would otherwise slow every later request down.
-    static constexpr std::size_t MAX_COOKIES = 3000;
+    // Beyond these many cookies in all, or for one site (the last two labels of the cookie's
+    // domain), new ones are ignored; existing ones still change. Every request hands the whole
+    // jar to libcurl, whose cost grows with the square of its size, so one site setting
+    // thousands would otherwise slow every later request down and crowd the others out.
+    static constexpr std::size_t MAX_COOKIES = 1000;
+    static constexpr std::size_t MAX_COOKIES_PER_SITE = 180;
 
     // The cookies still valid now; expired ones are dropped.
     std::vector<std::string> lines();
@@ -28,8 +31,11 @@ class CookieJar {
                        const std::vector<std::string>& after);
 
   private:
+    void erase(std::map<std::string, std::string>::iterator cookie);
+
     std::mutex lock_;
     std::map<std::string, std::string> cookies_;  // identity (domain, path, name) -> line
+    std::map<std::string, std::size_t, std::less<>> cookies_per_site_;
 };
 
 }  // namespace quorvane
