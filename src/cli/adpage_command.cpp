@@ -4,6 +4,8 @@
 #include "cli/listing_json.h"
 #include "cli/options.h"
 #include "cli/page_file.h"
+#include "data/catalog.h"
+#include "services/engine/planning_tables.h"
 #include "services/engine/web_index.h"
 
 namespace quorvane::cli {
@@ -36,8 +38,8 @@ int run_adpage(std::span<const std::string> args) {
     const AdPageReading reading = read_ad_page(ad_page);
     const auto listing = listing_from_ad_page(
         options->value_or("platform", ""), options->value_or("url", ""), reading,
-        options->value_or("terms", "radioamateur occasion"), options->value_or("zone", "Monde"),
-        options->value_or("brand", "Toutes"), options->value_or("type", "Tous"));
+        options->value_or("terms", DEFAULT_TERMS), options->value_or("zone", ZONES.front()),
+        options->value_or("brand", ANY_BRAND), options->value_or("type", ANY_TYPE));
     const nlohmann::ordered_json result{
         {"title_element", optional_text(reading.title_element)},
         {"meta_title", optional_text(reading.meta_title)},

@@ -4,6 +4,8 @@
 #include "cli/listing_json.h"
 #include "cli/options.h"
 #include "cli/page_file.h"
+#include "data/catalog.h"
+#include "services/engine/planning_tables.h"
 #include "services/engine/search_plan.h"
 #include "services/engine/web_index.h"
 
@@ -29,8 +31,8 @@ int run_candidates(std::span<const std::string> args) {
     }
     const std::string platform = options->value_or("platform", "");
     const std::string request_url =
-        web_index_url(web_index_query(platform, options->value_or("terms", "radioamateur occasion"),
-                                      options->value_or("zone", "Monde")));
+        web_index_url(web_index_query(platform, options->value_or("terms", DEFAULT_TERMS),
+                                      options->value_or("zone", ZONES.front())));
     const HtmlDocument results_page(*page);
     for (const std::string& candidate : web_index_candidates(platform, request_url, results_page)) {
         std::cout << json_line(candidate) << '\n';

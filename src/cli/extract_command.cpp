@@ -4,6 +4,8 @@
 #include "cli/listing_json.h"
 #include "cli/options.h"
 #include "cli/page_file.h"
+#include "data/catalog.h"
+#include "services/engine/planning_tables.h"
 #include "services/engine/search_engine.h"
 
 namespace quorvane::cli {
@@ -36,8 +38,8 @@ int run_extract(std::span<const std::string> args) {
     const HtmlDocument soup(*page);
     const auto listings = SearchEngine::_extract_from_soup(
         options->value_or("platform", ""), options->value_or("url", ""), soup,
-        options->value_or("terms", "radioamateur occasion"), options->value_or("zone", "Monde"),
-        options->value_or("brand", "Toutes"), options->value_or("type", "Tous"),
+        options->value_or("terms", DEFAULT_TERMS), options->value_or("zone", ZONES.front()),
+        options->value_or("brand", ANY_BRAND), options->value_or("type", ANY_TYPE),
         static_cast<int>(limit));
     for (const Listing& listing : listings) {
         std::cout << json_line(listing_json(listing)) << '\n';

@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 #include "cli/listing_json.h"
 #include "cli/options.h"
+#include "data/catalog.h"
 #include "services/engine/search_engine.h"
 #include "services/engine/search_plan.h"
 
@@ -20,11 +21,11 @@ int run_plan(std::span<const std::string> args) {
     if (!options) {
         return usage(SYNOPSIS);
     }
-    const std::string zone = options->value_or("zone", "Monde");
-    const std::string platform = options->value_or("platform", "Toutes");
+    const std::string zone = options->value_or("zone", ZONES.front());
+    const std::string platform = options->value_or("platform", ANY_PLATFORM);
     const std::string terms = SearchEngine::build_terms(options->value_or("query", ""),
-                                                        options->value_or("brand", "Toutes"),
-                                                        options->value_or("type", "Tous"));
+                                                        options->value_or("brand", ANY_BRAND),
+                                                        options->value_or("type", ANY_TYPE));
     const std::vector<std::string> plan = SearchEngine::_platforms_for(platform, zone);
     const int limit = search_limit(platform);
 

@@ -8,6 +8,7 @@
 #include "cli/listing_formats.h"
 #include "cli/listing_json.h"
 #include "cli/options.h"
+#include "data/catalog.h"
 #include "services/engine/search_engine.h"
 
 namespace quorvane::cli {
@@ -58,10 +59,11 @@ int run_search(std::span<const std::string> args) {
     std::atomic<bool> done = false;
     std::jthread worker([&] {
         try {
-            results = engine.search(
-                options->value_or("query", ""), options->value_or("brand", "Toutes"),
-                options->value_or("zone", "Monde"), options->value_or("platform", "Toutes"),
-                options->value_or("type", "Tous"), price_max, price_min);
+            results =
+                engine.search(options->value_or("query", ""), options->value_or("brand", ANY_BRAND),
+                              options->value_or("zone", ZONES.front()),
+                              options->value_or("platform", ANY_PLATFORM),
+                              options->value_or("type", ANY_TYPE), price_max, price_min);
         } catch (const std::exception& error) {
             failure = error.what();
         }
