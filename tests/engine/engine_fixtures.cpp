@@ -4,6 +4,14 @@
 
 namespace quorvane::testing {
 
+std::vector<std::string> urls_of(const std::vector<Listing>& listings) {
+    std::vector<std::string> urls;
+    for (const Listing& listing : listings) {
+        urls.push_back(listing.url);
+    }
+    return urls;
+}
+
 std::string ad_item(const std::string& href, const std::string& title, int price) {
     return "<li class=\"ad\"><a href=\"" + href + "\">" + title + "</a><p class=\"price\">" +
            std::to_string(price) + " €</p></li>\n";

@@ -10,6 +10,12 @@
 // Small pages and scenario routes for the engine tests against the fake web.
 namespace quorvane::testing {
 
+// Host of the web index that the fallback queries.
+inline constexpr const char* INDEX_HOST = "html.duckduckgo.com";
+
+// The URLs of the listings, in order.
+std::vector<std::string> urls_of(const std::vector<Listing>& listings);
+
 // One ad of a results page: a block holding the link, its title and its price.
 std::string ad_item(const std::string& href, const std::string& title, int price);
 

@@ -5,6 +5,7 @@
 #include <regex>
 #include <sstream>
 
+#include "engine/engine_fixtures.h"
 #include "services/engine/joined_block_text.h"
 #include "services/engine/listing_factory.h"
 #include "services/engine/search_engine.h"
@@ -15,6 +16,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::Field;
+using testing::urls_of;
 
 constexpr const char* EBAY_SEARCH = "https://www.ebay.fr/sch/i.html?_nkw=x&_sop=12";
 constexpr const char* ANY_TERMS = "radioamateur occasion";
@@ -26,14 +28,6 @@ std::vector<Listing> extract(const std::string& html, const std::string& platfor
                              const std::string& type = "Tous") {
     const HtmlDocument soup(html);
     return SearchEngine::_extract_from_soup(platform, base, soup, terms, zone, brand, type, limit);
-}
-
-std::vector<std::string> urls_of(const std::vector<Listing>& listings) {
-    std::vector<std::string> urls;
-    for (const Listing& listing : listings) {
-        urls.push_back(listing.url);
-    }
-    return urls;
 }
 
 std::string read_real_page(const std::string& name) {

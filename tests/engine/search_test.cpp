@@ -13,25 +13,18 @@ namespace {
 using testing::ad_item;
 using ::testing::ElementsAre;
 using testing::FakeWeb;
+using testing::INDEX_HOST;
 using ::testing::IsEmpty;
 using testing::page;
 using ::testing::Pair;
 using testing::route;
 using testing::scenario;
 using ::testing::StartsWith;
+using testing::urls_of;
 
 constexpr const char* SUBITO = "www.subito.it";
 constexpr const char* SUBITO_SEARCH = "/annunci-italia/vendita/usato/";
 constexpr const char* EBAY_IT = "www.ebay.it";
-constexpr const char* INDEX_HOST = "html.duckduckgo.com";
-
-std::vector<std::string> urls_of(const std::vector<Listing>& listings) {
-    std::vector<std::string> urls;
-    for (const Listing& listing : listings) {
-        urls.push_back(listing.url);
-    }
-    return urls;
-}
 
 std::vector<std::int64_t> prices_of(const std::vector<Listing>& listings) {
     std::vector<std::int64_t> prices;

@@ -9,13 +9,13 @@ namespace {
 
 using ::testing::ElementsAre;
 using testing::FakeWeb;
+using testing::INDEX_HOST;
 using ::testing::IsEmpty;
 using testing::page;
 using ::testing::Pair;
 using testing::route;
 using ::testing::StartsWith;
 
-constexpr const char* INDEX_HOST = "html.duckduckgo.com";
 constexpr const char* AD_HOST = "www.subito.it";
 
 std::string ad_url(int n) {
