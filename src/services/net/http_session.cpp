@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdlib>
@@ -259,13 +260,10 @@ CURLM* HttpSession::Impl::take_multi(const std::string& host) {
     {
         std::lock_guard lock(idle_lock);
         if (!idle.empty()) {
-            auto chosen = std::prev(idle.end());
-            for (auto candidate = idle.rbegin(); candidate != idle.rend(); ++candidate) {
-                if (candidate->host == host) {
-                    chosen = std::prev(candidate.base());
-                    break;
-                }
-            }
+            const auto same_host = std::find_if(idle.rbegin(), idle.rend(),
+                                                [&](const IdleMulti& i) { return i.host == host; });
+            const auto chosen =
+                same_host != idle.rend() ? std::prev(same_host.base()) : std::prev(idle.end());
             CURLM* multi = chosen->multi;
             idle.erase(chosen);
             return multi;
@@ -280,12 +278,17 @@ CURLM* HttpSession::Impl::take_multi(const std::string& host) {
 }
 
 void HttpSession::Impl::give_back(CURLM* multi, std::string host) {
-    std::lock_guard lock(idle_lock);
-    if (idle.size() >= MAX_IDLE_MULTIS) {
-        curl_multi_cleanup(idle.front().multi);
-        idle.erase(idle.begin());
+    CURLM* oldest = nullptr;
+    {
+        std::lock_guard lock(idle_lock);
+        if (idle.size() >= MAX_IDLE_MULTIS) {
+            oldest = idle.front().multi;
+            idle.erase(idle.begin());
+        }
+        idle.push_back({std::move(host), multi});
     }
-    idle.push_back({std::move(host), multi});
+    // Closing its connections may wait on the network: not while other requests need the lock.
+    curl_multi_cleanup(oldest);
 }
 
 std::optional<std::string> HttpSession::Impl::perform(CURLM* multi) {
