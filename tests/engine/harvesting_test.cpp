@@ -1,15 +1,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <regex>
-#include <sstream>
+#include <set>
 
 #include "engine/engine_fixtures.h"
 #include "services/engine/joined_block_text.h"
 #include "services/engine/listing_factory.h"
+#include "services/engine/listing_key.h"
 #include "services/engine/search_engine.h"
 #include "services/net/charset.h"
+#include "support/real_pages.h"
 
 namespace quorvane {
 namespace {
@@ -30,12 +31,7 @@ std::vector<Listing> extract(const std::string& html, const std::string& platfor
     return SearchEngine::_extract_from_soup(platform, base, soup, terms, zone, brand, type, limit);
 }
 
-std::string read_real_page(const std::string& name) {
-    std::ifstream in(std::string(QUORVANE_REAL_PAGES_DIR) + "/" + name, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+using testing::read_real_page;
 
 TEST(MakeListing, FillsEveryFieldFromTitleAndBlock) {
     const auto listing =
@@ -199,6 +195,7 @@ TEST(ExtractFromSoup, RulesFilterLinksAndTexts) {
 }
 
 TEST(ExtractFromSoup, RealSubitoPage) {
+    QUORVANE_REQUIRE_REAL_PAGES();
     const std::string page = decode_body(read_real_page("subito_search_1.html"), "text/html");
     const auto listings =
         extract(page, "Subito",
@@ -215,11 +212,69 @@ TEST(ExtractFromSoup, RealSubitoPage) {
 }
 
 TEST(ExtractFromSoup, RealLeboncoinPageWithTheOldLinkShape) {
+    QUORVANE_REQUIRE_REAL_PAGES();
     const std::string page = decode_body(read_real_page("leboncoin_search_1.html"), "text/html");
     const auto listings =
         extract(page, "LeBonCoin", "https://www.leboncoin.fr/telephonie/offres/basse_normandie/");
     // Old ad links end in ".htm" and hold neither "/ad/" nor "/offre/": none is an ad link.
     EXPECT_TRUE(listings.empty());
+}
+
+// Every saved search page of the real platforms, harvested as the direct connector does, served
+// as UTF-8 as the platforms serve them today (the 2015 page declares its own charset). The
+// counts are what the harvesting gives on them; old link shapes, browse pages and empty
+// results give none.
+TEST(ExtractFromSoup, RealSearchPages) {
+    QUORVANE_REQUIRE_REAL_PAGES();
+    const struct {
+        const char* file;
+        const char* platform;
+        const char* url;
+        std::size_t listings;
+    } pages[] = {
+        {"ebay_search_3.html", "eBay", "https://www.ebay.de/sch/i.html?_nkw=x", 65},
+        {"ebay_search_4.html", "eBay", "https://www.ebay.co.uk/sch/i.html?_nkw=x", 75},
+        {"ebay_search_6.html", "eBay", "https://www.ebay.com/b/Mens-Hats/52365/bn_738858", 0},
+        {"kleinanzeigen_search_5.html", "Kleinanzeigen", "https://www.kleinanzeigen.de/s-x/k0", 27},
+        {"kleinanzeigen_search_6.html", "Kleinanzeigen", "https://www.kleinanzeigen.de/s-x/k0", 27},
+        {"kleinanzeigen_search_7.html", "Kleinanzeigen", "https://www.kleinanzeigen.de/s-x/k0", 25},
+        {"kleinanzeigen_search_8.html", "Kleinanzeigen", "https://www.kleinanzeigen.de/s-x/k0", 27},
+        {"kleinanzeigen_search_9.html", "Kleinanzeigen", "https://www.kleinanzeigen.de/s-x/k0", 0},
+        {"leboncoin_search_1.html", "LeBonCoin", "https://www.leboncoin.fr/recherche?text=x", 0},
+        {"leboncoin_search_2.html", "LeBonCoin", "https://www.leboncoin.fr/recherche?text=x", 40},
+        {"leboncoin_search_3.html", "LeBonCoin", "https://www.leboncoin.fr/recherche?text=x", 35},
+        {"leboncoin_search_4.html", "LeBonCoin", "https://www.leboncoin.fr/recherche?text=x", 0},
+        {"leboncoin_search_5.html", "LeBonCoin", "https://www.leboncoin.fr/recherche?text=x", 0},
+        {"leboncoin_search_6.html", "LeBonCoin", "https://www.leboncoin.fr/recherche?text=x", 0},
+        {"marktplaats_search_1.html", "Marktplaats", "https://www.marktplaats.nl/q/x/", 24},
+        {"marktplaats_search_2.html", "Marktplaats", "https://www.marktplaats.nl/q/x/", 30},
+        {"marktplaats_search_3.html", "Marktplaats", "https://www.marktplaats.nl/q/x/", 0},
+        {"milanuncios_search_2.html", "Milanuncios", "https://www.milanuncios.com/anuncios/?s=x",
+         5},
+        {"subito_search_1.html", "Subito",
+         "https://www.subito.it/annunci-italia/vendita/usato/?q=x", 30},
+        {"subito_search_2.html", "Subito",
+         "https://www.subito.it/annunci-italia/vendita/usato/?q=x", 11},
+        {"subito_search_3.html", "Subito",
+         "https://www.subito.it/annunci-italia/vendita/usato/?q=x", 13},
+        {"subito_search_4.html", "Subito",
+         "https://www.subito.it/annunci-italia/vendita/usato/?q=x", 0},
+    };
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.file);
+        const std::string_view content_type =
+            std::string_view(page.file) == "leboncoin_search_6.html" ? "text/html"
+                                                                     : "text/html; charset=utf-8";
+        const std::string html = decode_body(read_real_page(page.file), content_type);
+        const auto listings = extract(html, page.platform, page.url, 1000);
+        EXPECT_EQ(listings.size(), page.listings);
+        std::set<std::string> keys;
+        for (const Listing& listing : listings) {
+            EXPECT_EQ(listing.platform, page.platform);
+            EXPECT_GT(listing.price, 0) << listing.url;
+            EXPECT_TRUE(keys.insert(listing_key(listing.url)).second) << listing.url;
+        }
+    }
 }
 
 // Links directly in body share its text, a block large enough to be put together from its

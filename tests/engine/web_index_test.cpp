@@ -3,6 +3,7 @@
 
 #include "engine/engine_fixtures.h"
 #include "services/engine/search_plan.h"
+#include "support/real_pages.h"
 
 namespace quorvane {
 namespace {
@@ -143,12 +144,13 @@ TEST(WebIndex, PriceBeyondTheFirst5000CharactersIsNotSeen) {
 }
 
 TEST(WebIndex, RealEbayItemPage) {
+    QUORVANE_REQUIRE_REAL_PAGES();
     const std::string item = "https://www.ebay.de/itm/K2-Vento-Lufterfrischer/272055194787";
     nlohmann::json ad = {{"host", "www.ebay.de"},
                          {"path", "/itm/K2-Vento-Lufterfrischer/272055194787"},
                          {"body_file", "ebay_ad_1.html"}};
     FakeWeb web(testing::scenario({route(INDEX_HOST, "/html/", testing::index_page({item})), ad}),
-                QUORVANE_REAL_PAGES_DIR);
+                testing::real_pages_dir().string());
     SearchEngine engine(testing::engine_settings(web));
     const auto listings =
         engine._fetch_platform_via_web_index("eBay", "Lufterfrischer", "", "Toutes", "Tous", 6);

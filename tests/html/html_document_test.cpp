@@ -3,23 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/real_pages.h"
 
 namespace quorvane {
 namespace {
 
 using Node = HtmlDocument::Node;
 
-std::string read_real_page(const std::string& name) {
-    std::ifstream in(std::filesystem::path(QUORVANE_REAL_PAGES_DIR) / name, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+using testing::read_real_page;
 
 std::vector<std::string> hrefs(const HtmlDocument& document) {
     std::vector<std::string> values;
@@ -196,6 +190,7 @@ TEST(HtmlDocumentParsing, SurvivesFormattingElementsReopenedWithoutEnd) {
 }
 
 TEST(HtmlDocumentRealPages, SubitoResultLinksAndTheirPrices) {
+    QUORVANE_REQUIRE_REAL_PAGES();
     const HtmlDocument document(read_real_page("subito_search_1.html"));
     int htm_links = 0;
     Node priced_ad;
@@ -215,6 +210,7 @@ TEST(HtmlDocumentRealPages, SubitoResultLinksAndTheirPrices) {
 }
 
 TEST(HtmlDocumentRealPages, EbayItemPageMetaTitle) {
+    QUORVANE_REQUIRE_REAL_PAGES();
     const HtmlDocument document(read_real_page("ebay_ad_1.html"));
     const Node og_title = document.first_meta("property", "og:title");
     ASSERT_TRUE(og_title);

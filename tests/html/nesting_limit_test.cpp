@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 
+#include "support/real_pages.h"
+
 namespace quorvane {
 namespace {
 
@@ -40,15 +42,31 @@ TEST(LimitNesting, DropsTagsBeyondTheLimitWithTheirEndTagsAndKeepsTheText) {
               "<div><b></div><div></div><u>x</u><u>y");
 }
 
-TEST(LimitNesting, ChangesNoRealPage) {
-    for (const auto& entry : std::filesystem::directory_iterator(QUORVANE_REAL_PAGES_DIR)) {
-        if (entry.path().extension() != ".html") {
-            continue;
+std::string file_bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+TEST(LimitNesting, ChangesNoFakeWebPage) {
+    int pages = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(
+             std::filesystem::path(QUORVANE_SOURCE_DIR) / "tests/fakeweb/pages")) {
+        if (entry.path().extension() == ".html") {
+            const std::string bytes = file_bytes(entry.path());
+            EXPECT_EQ(limit_nesting(bytes, MAX_NESTING_DEPTH), bytes) << entry.path();
+            ++pages;
         }
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        EXPECT_EQ(limit_nesting(bytes.str(), MAX_NESTING_DEPTH), bytes.str()) << entry.path();
+    }
+    EXPECT_GT(pages, 0);
+}
+
+TEST(LimitNesting, ChangesNoRealPage) {
+    QUORVANE_REQUIRE_REAL_PAGES();
+    for (const auto& path : testing::real_page_files()) {
+        const std::string bytes = file_bytes(path);
+        EXPECT_EQ(limit_nesting(bytes, MAX_NESTING_DEPTH), bytes) << path;
     }
 }
 

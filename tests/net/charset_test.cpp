@@ -3,9 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
+#include "support/real_pages.h"
 
 namespace quorvane {
 namespace {
@@ -86,11 +84,8 @@ TEST(DecodeBody, DetectsTheEncodingOfOtherTypes) {
 }
 
 TEST(DecodeBody, KeepsAPageThatDeclaresUtf8ButIsLatin1Sound) {
-    std::ifstream file(QUORVANE_REAL_PAGES_DIR "/leboncoin_ad_1.html", std::ios::binary);
-    ASSERT_TRUE(file) << "missing real page";
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    const std::string page = bytes.str();
+    QUORVANE_REQUIRE_REAL_PAGES();
+    const std::string page = testing::read_real_page("leboncoin_ad_1.html");
 
     // Its <meta charset="utf-8"> stands beyond the first 1024 bytes, so a bare text/html
     // response reads as windows-1252, which is what the bytes are.
@@ -103,6 +98,24 @@ TEST(DecodeBody, KeepsAPageThatDeclaresUtf8ButIsLatin1Sound) {
     const std::string declared_utf8 = decode_body(page, "text/html; charset=utf-8");
     EXPECT_THAT(declared_utf8, HasSubstr("Maison 11 pi\xEF\xBF\xBD"
                                          "ces 450 m\xEF\xBF\xBD "));
+    EXPECT_THAT(declared_utf8, HasSubstr("</html>"));
+    EXPECT_EQ(decode_as(declared_utf8, "utf-8"), declared_utf8);
+}
+
+// The same page shape in small: a Latin-1 page whose <meta charset="utf-8"> comes after the
+// first 1024 bytes.
+TEST(DecodeBody, KeepsASmallLatin1PageThatDeclaresUtf8Late) {
+    const std::string page =
+        "<html><head><title>Maison 11 pi\xE8"
+        "ces 450 m\xB2</title>" +
+        std::string(1100, ' ') + "<meta charset=\"utf-8\"></head><body>D\xE9j\xE0 vu</body></html>";
+    const std::string as_served = decode_body(page, "text/html");
+    EXPECT_THAT(as_served, HasSubstr("Maison 11 pièces 450 m²"));
+    EXPECT_THAT(as_served, HasSubstr("Déjà vu"));
+
+    const std::string declared_utf8 = decode_body(page, "text/html; charset=utf-8");
+    EXPECT_THAT(declared_utf8, HasSubstr("Maison 11 pi\xEF\xBF\xBD"
+                                         "ces 450 m\xEF\xBF\xBD<"));
     EXPECT_THAT(declared_utf8, HasSubstr("</html>"));
     EXPECT_EQ(decode_as(declared_utf8, "utf-8"), declared_utf8);
 }
