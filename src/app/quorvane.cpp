@@ -95,9 +95,8 @@ Quorvane::Quorvane(const nlohmann::json& sounds_enabled, EngineSettings engine_s
                    SoundOutput sound_output)
     : engine_(std::move(engine_settings)),
       sound_(sounds_enabled, std::move(sound_output)),
-      search_([](SearchEngine& engine, const SearchRequest& r) {
-          return engine.search(r.query, r.brand, r.country, r.platform, r.type_filter, r.price_max,
-                               r.price_min);
+      search_([](SearchEngine& engine, const SearchRequest& request) {
+          return engine.search(request);
       }) {
     setWindowTitle(QStringLiteral("Quorvane - V4.0 Turbo"));
     resize(1280, 760);

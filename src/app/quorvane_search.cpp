@@ -58,9 +58,9 @@ void Quorvane::refresh_search() {
 
     const std::string& term = !request.query.empty()   ? request.query
                               : !request.brand.empty() ? request.brand
-                                                       : request.type_filter;
+                                                       : request.type;
     _show_search_progress(to_qstring("Mode Turbo | Plateformes : " + request.platform +
-                                     " | Zone : " + request.country + " | Recherche : " + term));
+                                     " | Zone : " + request.zone + " | Recherche : " + term));
 
     try {
         worker_ = std::thread([engine = &engine_, queue = &search_queue, search = search_,
@@ -83,13 +83,15 @@ void Quorvane::refresh_search() {
 }
 
 SearchRequest Quorvane::_read_filters() const {
-    return {text_of(filters_.query),
-            text_of(filters_.brand),
-            text_of(filters_.zone),
-            text_of(filters_.platform),
-            text_of(filters_.type_filter),
-            _int_or_none(filters_.price_max->text()),
-            _int_or_none(filters_.price_min->text())};
+    SearchRequest request;
+    request.query = text_of(filters_.query);
+    request.brand = text_of(filters_.brand);
+    request.zone = text_of(filters_.zone);
+    request.platform = text_of(filters_.platform);
+    request.type = text_of(filters_.type_filter);
+    request.price_min = _int_or_none(filters_.price_min->text());
+    request.price_max = _int_or_none(filters_.price_max->text());
+    return request;
 }
 
 std::optional<std::int64_t> Quorvane::_int_or_none(const QString& text) {

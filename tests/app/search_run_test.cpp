@@ -240,9 +240,9 @@ void SearchRunTest::filters_reach_the_engine_as_typed() {
     const SearchRequest& request = requests[1];
     QCOMPARE(request.query, "   ");
     QCOMPARE(request.brand, "Icom");
-    QCOMPARE(request.country, "France");
+    QCOMPARE(request.zone, "France");
     QCOMPARE(request.platform, "eBay");
-    QCOMPARE(request.type_filter, "Scanner");
+    QCOMPARE(request.type, "Scanner");
     QCOMPARE(request.price_max, std::optional<std::int64_t>(5));
     QCOMPARE(request.price_min, std::optional<std::int64_t>(10));
     QCOMPARE(w->status_line()->text(),
@@ -281,8 +281,7 @@ void SearchRunTest::a_second_search_is_ignored_while_one_runs() {
     std::atomic<int> searches{0};
     w->set_search_function([&searches](SearchEngine& engine, const SearchRequest& request) {
         ++searches;
-        return engine.search(request.query, request.brand, request.country, request.platform,
-                             request.type_filter, request.price_max, request.price_min);
+        return engine.search(request);
     });
     QTRY_VERIFY_WITH_TIMEOUT(w->progress_window() != nullptr, 5000);
     const QString message = w->progress_window()->message_label()->text();

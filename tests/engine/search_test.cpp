@@ -121,6 +121,21 @@ TEST(Search, PriceBoundsAreInclusive) {
     EXPECT_THAT(engine.search("yaesu", "Toutes", "Monde", "Subito", "Tous", 0), IsEmpty());
 }
 
+TEST(Search, ExcludedWordsLeaveOutAdsWhoseNormalisedTitleHoldsThem) {
+    // Titles "Yaesu FT-0 usato" to "Yaesu FT-2 usato".
+    FakeWeb web(scenario({route(SUBITO, SUBITO_SEARCH, subito_page({100, 200, 300}))}));
+    SearchEngine engine(testing::engine_settings(web));
+    SearchRequest request;
+    request.query = "yaesu";
+    request.platform = "Subito";
+    request.exclude = {"  FT-1 ", "", "   "};  // compared after normalisation; blanks ignored
+    EXPECT_THAT(prices_of(engine.search(request)), ElementsAre(100, 300));
+    request.exclude = {"USATO"};
+    EXPECT_THAT(engine.search(request), IsEmpty());
+    request.exclude = {"ft-12"};
+    EXPECT_THAT(prices_of(engine.search(request)), ElementsAre(100, 200, 300));
+}
+
 TEST(Search, SortsByPlatformPriceAndLowerCaseTitle) {
     const std::string subito = page(
         "<ul>" + ad_item("/a/3.htm", "yaesu zeta", 300) + ad_item("/a/2.htm", "Yaesu beta", 300) +

@@ -7,6 +7,7 @@
 #include "services/engine/listing_key.h"
 #include "services/engine/search_engine.h"
 #include "services/engine/search_plan.h"
+#include "services/text/normalize.h"
 #include "services/text/unicode_text.h"
 
 namespace quorvane {
@@ -23,9 +24,25 @@ struct TaskResult {
     std::optional<std::string> failure;
 };
 
-bool within_bounds(const Listing& listing, std::optional<std::int64_t> price_max,
-                   std::optional<std::int64_t> price_min) {
-    return !(price_max && listing.price > *price_max) && !(price_min && listing.price < *price_min);
+bool within_bounds(const Listing& listing, const SearchRequest& request) {
+    return !(request.price_max && listing.price > *request.price_max) &&
+           !(request.price_min && listing.price < *request.price_min);
+}
+
+std::vector<std::string> normalized_words(const std::vector<std::string>& words) {
+    std::vector<std::string> normalized;
+    for (const std::string& word : words) {
+        if (std::string n = normalize(word); !n.empty()) {
+            normalized.push_back(std::move(n));
+        }
+    }
+    return normalized;
+}
+
+bool holds_any(const std::string& text, const std::vector<std::string>& words) {
+    return std::any_of(words.begin(), words.end(), [&text](const std::string& word) {
+        return text.find(word) != std::string::npos;
+    });
 }
 
 void sort_results(std::vector<Listing>& results) {
@@ -81,10 +98,19 @@ std::vector<Listing> SearchEngine::search(const std::string& query, const std::s
                                           const std::string& type_filter,
                                           std::optional<std::int64_t> price_max,
                                           std::optional<std::int64_t> price_min) {
+    return search(
+        SearchRequest{query, brand, country, platform, type_filter, price_min, price_max, {}});
+}
+
+std::vector<Listing> SearchEngine::search(const SearchRequest& request) {
     if (session.cancelled()) {
         return {};
     }
-    const std::string terms = build_terms(query, brand, type_filter);
+    const std::string& country = request.zone;
+    const std::string& brand = request.brand;
+    const std::string& type_filter = request.type;
+    const std::string terms = build_terms(request.query, brand, type_filter);
+    const std::vector<std::string> excluded = normalized_words(request.exclude);
     {
         std::lock_guard lock(state_lock);
         last_errors.clear();
@@ -93,8 +119,8 @@ std::vector<Listing> SearchEngine::search(const std::string& query, const std::s
     }
     std::vector<Listing> results;
     std::unordered_set<std::string> taken_keys;
-    const std::vector<std::string> plan = _platforms_for(platform, country);
-    const int limit = search_limit(platform);
+    const std::vector<std::string> plan = _platforms_for(request.platform, country);
+    const int limit = search_limit(request.platform);
 
     BlockingQueue<TaskResult> ended;
     {
@@ -128,7 +154,8 @@ std::vector<Listing> SearchEngine::search(const std::string& query, const std::s
                 continue;
             }
             for (Listing& listing : result.listings) {
-                if (!within_bounds(listing, price_max, price_min)) {
+                if (!within_bounds(listing, request) ||
+                    (!excluded.empty() && holds_any(normalize(listing.title), excluded))) {
                     continue;
                 }
                 if (taken_keys.insert(listing_key(listing.url)).second) {

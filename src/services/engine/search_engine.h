@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "models/listing.h"
+#include "services/engine/search_request.h"
 #include "services/html/html_document.h"
 #include "services/net/http_session.h"
 
@@ -35,6 +36,8 @@ class SearchEngine {
     SearchEngine();
     explicit SearchEngine(EngineSettings settings);
 
+    std::vector<Listing> search(const SearchRequest& request);
+    // The same search with the filters in their historical order.
     std::vector<Listing> search(const std::string& query = "", const std::string& brand = "Toutes",
                                 const std::string& country = "Toutes",
                                 const std::string& platform = "Toutes",
