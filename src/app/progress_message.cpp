@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include "app/qt_text.h"
+
 namespace quorvane {
 
 namespace {
@@ -15,7 +17,7 @@ QString progress_message(const StatusEntries& statuses) {
         statuses.size() > SHOWN_STATUS_COUNT ? statuses.size() - SHOWN_STATUS_COUNT : 0;
     QStringList parts;
     for (std::size_t i = first; i < statuses.size(); ++i) {
-        parts << QString::fromStdString(statuses[i].first + ": " + statuses[i].second);
+        parts << to_qstring(statuses[i].first + ": " + statuses[i].second);
     }
     return parts.join(QStringLiteral(" | "));
 }

@@ -8,18 +8,13 @@
 #include <QVBoxLayout>
 
 #include "app/theme.h"
+#include "app/widgets.h"
 
 namespace quorvane {
 
 namespace {
 
 constexpr int MESSAGE_WRAP_WIDTH = 410;
-
-QLabel* plain_label(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 }  // namespace
 
@@ -33,17 +28,17 @@ ProgressWindow::ProgressWindow(const QString& message, QWidget* owner)
     layout->setContentsMargins(20, 0, 20, 0);
     layout->setSpacing(0);
 
-    auto* heading = plain_label(QStringLiteral("Recherche d'annonces en cours"), contents);
-    heading->setObjectName(style_role::PROGRESS_HEADING);
+    auto* heading = plain_label(QStringLiteral("Recherche d'annonces en cours"),
+                                style_role::PROGRESS_HEADING, contents);
     layout->addSpacing(18);
     layout->addWidget(heading, 0, Qt::AlignLeft);
     layout->addSpacing(6);
 
-    progress_text = plain_label(message, contents);
-    progress_text->setWordWrap(true);
-    progress_text->setFixedWidth(MESSAGE_WRAP_WIDTH);
-    fit_message_height();
-    layout->addWidget(progress_text, 0, Qt::AlignLeft);
+    progress_text_ = plain_label(message, nullptr, contents);
+    progress_text_->setWordWrap(true);
+    progress_text_->setFixedWidth(MESSAGE_WRAP_WIDTH);
+    _fit_message_height();
+    layout->addWidget(progress_text_, 0, Qt::AlignLeft);
     layout->addSpacing(12);
 
     progress_bar_ = new QProgressBar(contents);
@@ -52,9 +47,9 @@ ProgressWindow::ProgressWindow(const QString& message, QWidget* owner)
     layout->addWidget(progress_bar_);
     layout->addSpacing(10);
 
-    auto* note = plain_label(
-        QStringLiteral("Mode Turbo : les plateformes sont interrogées en parallèle."), this);
-    note->setObjectName(style_role::PROGRESS_NOTE);
+    auto* note =
+        plain_label(QStringLiteral("Mode Turbo : les plateformes sont interrogées en parallèle."),
+                    style_role::PROGRESS_NOTE, this);
     layout->addWidget(note, 0, Qt::AlignLeft);
     layout->addStretch(1);
 
@@ -73,13 +68,13 @@ ProgressWindow::ProgressWindow(const QString& message, QWidget* owner)
 }
 
 void ProgressWindow::set_message(const QString& message) {
-    progress_text->setText(message);
-    fit_message_height();
+    progress_text_->setText(message);
+    _fit_message_height();
 }
 
 // The label takes the height of all its wrapped lines, so the layout never squeezes it.
-void ProgressWindow::fit_message_height() {
-    progress_text->setFixedHeight(progress_text->heightForWidth(MESSAGE_WRAP_WIDTH));
+void ProgressWindow::_fit_message_height() {
+    progress_text_->setFixedHeight(progress_text_->heightForWidth(MESSAGE_WRAP_WIDTH));
 }
 
 void ProgressWindow::closeEvent(QCloseEvent* event) {

@@ -19,7 +19,7 @@ class ProgressWindow : public QWidget {
     ProgressWindow(const QString& message, QWidget* owner);
 
     void set_message(const QString& message);
-    QLabel* message_label() const { return progress_text; }
+    QLabel* message_label() const { return progress_text_; }
     QProgressBar* progress_bar() const { return progress_bar_; }
 
   protected:
@@ -27,9 +27,9 @@ class ProgressWindow : public QWidget {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
-    void fit_message_height();
+    void _fit_message_height();
 
-    QLabel* progress_text = nullptr;
+    QLabel* progress_text_ = nullptr;
     QProgressBar* progress_bar_ = nullptr;
 };
 

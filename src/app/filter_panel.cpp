@@ -1,0 +1,169 @@
+#include "app/filter_panel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <array>
+#include <string_view>
+
+#include "app/qt_text.h"
+#include "app/theme.h"
+#include "app/widgets.h"
+#include "data/catalog.h"
+
+namespace quorvane {
+
+namespace {
+
+template <std::size_t N>
+QStringList choices(std::string_view first, const std::array<std::string_view, N>& rest) {
+    QStringList list;
+    if (!first.empty()) {
+        list << to_qstring(first);
+    }
+    for (std::string_view item : rest) {
+        list << to_qstring(item);
+    }
+    return list;
+}
+
+}  // namespace
+
+FilterPanel::FilterPanel(QWidget* parent) : QFrame(parent) {
+    setObjectName(style_role::PANEL);
+    setFixedWidth(WIDTH);
+
+    QFrame* contents = panel_frame();
+    auto* column = new QVBoxLayout(contents);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    add_spaced(column,
+               plain_label(QStringLiteral("Filtres intelligents"), style_role::PANEL_HEADING),
+               {10, 12, 10, 4}, false);
+    fields_.query = _entry(column, QStringLiteral("Recherche"));
+    fields_.brand = _combo(column, QStringLiteral("Marque"), choices(ANY_BRAND, BRANDS));
+    fields_.type_filter = _combo(column, QStringLiteral("Type"), choices(ANY_TYPE, TYPES));
+    fields_.zone = _combo(column, QStringLiteral("Zone/Pays"), choices("", ZONES));
+    fields_.platform =
+        _combo(column, QStringLiteral("Plateforme"), choices(ANY_PLATFORM, PLATFORMS));
+    fields_.price_min = _entry(column, QStringLiteral("Prix min €"));
+    fields_.price_max = _entry(column, QStringLiteral("Prix max €"));
+
+    auto* search_button = new QPushButton(QStringLiteral("Rechercher"));
+    connect(search_button, &QPushButton::clicked, this, &FilterPanel::search_requested);
+    add_spaced(column, search_button, {10, 10, 10, 4}, true);
+
+    auto* reset_button = new QPushButton(QStringLiteral("Réinitialiser filtres"));
+    connect(reset_button, &QPushButton::clicked, this, &FilterPanel::reset_requested);
+    add_spaced(column, reset_button, {10, 4, 10, 4}, true);
+
+    // The box starts ticked whatever the configuration says; the service starts from it.
+    sound_check_box_ = new QCheckBox(QStringLiteral("Sons ON/OFF"));
+    sound_check_box_->setChecked(true);
+    connect(sound_check_box_, &QCheckBox::toggled, this, &FilterPanel::sound_toggled);
+    add_spaced(column, sound_check_box_, {10, 10, 10, 10}, false);
+
+    add_spaced(column,
+               plain_label(QStringLiteral("Marques rapides"), style_role::SMALL_PANEL_HEADING),
+               {10, 10, 10, 4}, false);
+    QFrame* grid_frame = panel_frame();
+    auto* grid = new QGridLayout(grid_frame);
+    grid->setContentsMargins(2, 2, 2, 2);
+    grid->setSpacing(4);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    for (std::size_t i = 0; i < QUICK_BRAND_COUNT; ++i) {
+        const QString brand = to_qstring(BRANDS[i]);
+        auto* button = new QPushButton(brand);
+        connect(button, &QPushButton::clicked, this,
+                [this, brand] { emit quick_brand_requested(brand); });
+        grid->addWidget(button, static_cast<int>(i / 2), static_cast<int>(i % 2));
+    }
+    add_spaced(column, grid_frame, {8, 0, 8, 0}, true);
+    column->addStretch(1);
+
+    // A window too short for the whole panel scrolls it instead of squeezing it, so the
+    // last quick brands stay within reach whatever the font's height.
+    auto* scroller = new QScrollArea;
+    scroller->setObjectName(style_role::PANEL);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroller->setWidgetResizable(true);
+    scroller->setWidget(contents);
+
+    auto* panel_layout = new QVBoxLayout(this);
+    panel_layout->setContentsMargins(0, 0, 0, 0);
+    panel_layout->addWidget(scroller);
+}
+
+QLineEdit* FilterPanel::_entry(QVBoxLayout* parent, const QString& caption) {
+    add_spaced(parent, plain_label(caption), {10, 8, 10, 2}, false);
+    auto* entry = new QLineEdit;
+    add_spaced(parent, entry, {10, 0, 10, 0}, true);
+    return entry;
+}
+
+QComboBox* FilterPanel::_combo(QVBoxLayout* parent, const QString& caption,
+                               const QStringList& choices) {
+    add_spaced(parent, plain_label(caption), {10, 8, 10, 2}, false);
+    auto* combo = new QComboBox;
+    combo->setEditable(false);
+    combo->addItems(choices);
+    // activated fires on every choice from the list, the value already shown included, and
+    // never when the program sets the value.
+    connect(combo, &QComboBox::activated, this, &FilterPanel::search_requested);
+    add_spaced(parent, combo, {10, 0, 10, 0}, true);
+    return combo;
+}
+
+SearchRequest FilterPanel::request() const {
+    SearchRequest request;
+    request.query = to_utf8(fields_.query->text());
+    request.brand = to_utf8(fields_.brand->currentText());
+    request.zone = to_utf8(fields_.zone->currentText());
+    request.platform = to_utf8(fields_.platform->currentText());
+    request.type = to_utf8(fields_.type_filter->currentText());
+    request.price_min = price_bound(fields_.price_min->text());
+    request.price_max = price_bound(fields_.price_max->text());
+    return request;
+}
+
+void FilterPanel::reset() {
+    fields_.query->clear();
+    fields_.brand->setCurrentText(to_qstring(ANY_BRAND));
+    fields_.zone->setCurrentText(to_qstring(ZONES.front()));
+    fields_.platform->setCurrentText(to_qstring(ANY_PLATFORM));
+    fields_.type_filter->setCurrentText(to_qstring(ANY_TYPE));
+    fields_.price_min->clear();
+    fields_.price_max->clear();
+}
+
+void FilterPanel::set_quick_brand(const QString& brand) {
+    fields_.brand->setCurrentText(brand);
+    fields_.query->setText(brand);
+}
+
+std::optional<std::int64_t> FilterPanel::price_bound(const QString& text) {
+    const QString number = QString(text).remove(QChar(0x20AC)).trimmed();
+    const qsizetype digits_start = number.startsWith('+') || number.startsWith('-') ? 1 : 0;
+    if (number.size() == digits_start) {
+        return std::nullopt;
+    }
+    for (qsizetype i = digits_start; i < number.size(); ++i) {
+        if (number[i] < '0' || number[i] > '9') {
+            return std::nullopt;
+        }
+    }
+    bool fits = false;
+    const qlonglong value = number.toLongLong(&fits);
+    return fits ? std::optional<std::int64_t>(value) : std::nullopt;
+}
+
+}  // namespace quorvane

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QTreeView>
+#include <optional>
+#include <vector>
+
+#include "app/results_model.h"
+
+namespace quorvane {
+
+// The results table: the rows of the last search as the user sees them, sorted by a heading
+// click, with the actions on the topmost selected row (open the ad, show the technical
+// sheet) and columns that follow the table's width. It never calls the search engine.
+class ResultsTable : public QTreeView {
+    Q_OBJECT
+
+  public:
+    explicit ResultsTable(QWidget* parent = nullptr);
+
+    // Replaces every row; the sort state stays as it is.
+    void set_rows(std::vector<ResultRow> rows);
+    const ResultsModel& results_model() const { return *model_; }
+
+    // Sorts by the column with that title: ascending, or descending on a second click of the
+    // same heading. No row is selected afterwards.
+    void sort_by(const QString& column_title);
+    // The ten cells of the topmost selected row, or nothing.
+    std::optional<ResultRow> _selected_values() const;
+    void open_selected();
+    void context_menu(const QPoint& global_position);
+    void show_tech();
+
+    const std::optional<QString>& sort_column() const { return sort_column_; }
+    bool sort_reverse() const { return sort_reverse_; }
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+
+  private:
+    void _fit_columns_to_table(int table_width);
+
+    ResultsModel* model_ = nullptr;
+    std::optional<QString> sort_column_;
+    bool sort_reverse_ = false;
+};
+
+}  // namespace quorvane
