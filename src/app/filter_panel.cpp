@@ -1,13 +1,16 @@
 #include "app/filter_panel.h"
 
+#include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <array>
 #include <string_view>
 
@@ -32,6 +35,39 @@ QStringList choices(std::string_view first, const std::array<std::string_view, N
     return list;
 }
 
+// A closed drop-down list that changes its value only under the wheel when it has the focus;
+// otherwise the wheel scrolls the panel, and a value never changes (nor a search starts) as
+// the pointer passes over it.
+class PanelComboBox : public QComboBox {
+  public:
+    PanelComboBox() { setFocusPolicy(Qt::StrongFocus); }
+
+  protected:
+    void wheelEvent(QWheelEvent* event) override {
+        if (hasFocus()) {
+            QComboBox::wheelEvent(event);
+            return;
+        }
+        for (QWidget* outer = parentWidget(); outer != nullptr; outer = outer->parentWidget()) {
+            if (auto* scroller = qobject_cast<QAbstractScrollArea*>(outer)) {
+                QCoreApplication::sendEvent(scroller->viewport(), event);
+                return;
+            }
+        }
+        event->ignore();
+    }
+};
+
+// Panel buttons may lose some of their inner space when the window is too short for the
+// whole panel, down to the height of their text, before the panel has to scroll.
+QPushButton* panel_button(const QString& text) {
+    auto* button = new QPushButton(text);
+    button->setSizePolicy(button->sizePolicy().horizontalPolicy(), QSizePolicy::Preferred);
+    return button;
+}
+
+constexpr int SQUEEZED_BUTTON_SPACE = 4;
+
 }  // namespace
 
 FilterPanel::FilterPanel(QWidget* parent) : QFrame(parent) {
@@ -55,11 +91,11 @@ FilterPanel::FilterPanel(QWidget* parent) : QFrame(parent) {
     fields_.price_min = _entry(column, QStringLiteral("Prix min €"));
     fields_.price_max = _entry(column, QStringLiteral("Prix max €"));
 
-    auto* search_button = new QPushButton(QStringLiteral("Rechercher"));
+    auto* search_button = panel_button(QStringLiteral("Rechercher"));
     connect(search_button, &QPushButton::clicked, this, &FilterPanel::search_requested);
     add_spaced(column, search_button, {10, 10, 10, 4}, true);
 
-    auto* reset_button = new QPushButton(QStringLiteral("Réinitialiser filtres"));
+    auto* reset_button = panel_button(QStringLiteral("Réinitialiser filtres"));
     connect(reset_button, &QPushButton::clicked, this, &FilterPanel::reset_requested);
     add_spaced(column, reset_button, {10, 4, 10, 4}, true);
 
@@ -80,7 +116,7 @@ FilterPanel::FilterPanel(QWidget* parent) : QFrame(parent) {
     grid->setColumnStretch(1, 1);
     for (std::size_t i = 0; i < QUICK_BRAND_COUNT; ++i) {
         const QString brand = to_qstring(BRANDS[i]);
-        auto* button = new QPushButton(brand);
+        auto* button = panel_button(brand);
         connect(button, &QPushButton::clicked, this,
                 [this, brand] { emit quick_brand_requested(brand); });
         grid->addWidget(button, static_cast<int>(i / 2), static_cast<int>(i % 2));
@@ -113,7 +149,7 @@ QLineEdit* FilterPanel::_entry(QVBoxLayout* parent, const QString& caption) {
 QComboBox* FilterPanel::_combo(QVBoxLayout* parent, const QString& caption,
                                const QStringList& choices) {
     add_spaced(parent, plain_label(caption), {10, 8, 10, 2}, false);
-    auto* combo = new QComboBox;
+    auto* combo = new PanelComboBox;
     combo->setEditable(false);
     combo->addItems(choices);
     // activated fires on every choice from the list, the value already shown included, and
@@ -121,6 +157,14 @@ QComboBox* FilterPanel::_combo(QVBoxLayout* parent, const QString& caption,
     connect(combo, &QComboBox::activated, this, &FilterPanel::search_requested);
     add_spaced(parent, combo, {10, 0, 10, 0}, true);
     return combo;
+}
+
+void FilterPanel::showEvent(QShowEvent* event) {
+    // The font is known once the style sheet has been applied, that is by now.
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        button->setMinimumHeight(button->fontMetrics().height() + SQUEEZED_BUTTON_SPACE);
+    }
+    QFrame::showEvent(event);
 }
 
 SearchRequest FilterPanel::request() const {

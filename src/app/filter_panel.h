@@ -57,6 +57,9 @@ class FilterPanel : public QFrame {
     void quick_brand_requested(const QString& brand);
     void sound_toggled(bool enabled);
 
+  protected:
+    void showEvent(QShowEvent* event) override;
+
   private:
     QLineEdit* _entry(QVBoxLayout* parent, const QString& caption);
     QComboBox* _combo(QVBoxLayout* parent, const QString& caption, const QStringList& choices);

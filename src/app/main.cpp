@@ -5,7 +5,23 @@
 #include "app/quorvane.h"
 #include "app/resource_root.h"
 
+namespace {
+
+// Qt's own notes about the environment (no XDG_RUNTIME_DIR, no sound server, ...) are not
+// faults of the program and would only worry the user; its critical errors still show.
+// QT_LOGGING_RULES brings the notes back for whoever looks into a problem.
+void keep_qt_quiet(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) {
+        std::cerr << message.toStdString() << std::endl;
+    }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES")) {
+        qInstallMessageHandler(keep_qt_quiet);
+    }
     QApplication application(argc, argv);
     nlohmann::json config;
     try {

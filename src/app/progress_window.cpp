@@ -19,7 +19,10 @@ constexpr int MESSAGE_WRAP_WIDTH = 410;
 }  // namespace
 
 ProgressWindow::ProgressWindow(const QString& message, QWidget* owner)
-    : QWidget(owner, Qt::Window | Qt::WindowStaysOnTopHint) {
+    // A dialog, not a plain window, so that the window manager is told whose it is: it stays
+    // above the main window and is minimised and restored with it. No buttons of its own.
+    : QWidget(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowStaysOnTopHint) {
     setWindowTitle(QStringLiteral("Recherche en cours"));
     setWindowModality(Qt::ApplicationModal);
 

@@ -7,13 +7,16 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 #include <string_view>
 #include <utility>
 
+#include "app/elided_label.h"
 #include "app/generator_window.h"
 #include "app/message_box.h"
 #include "app/qt_text.h"
@@ -61,6 +64,7 @@ Quorvane::Quorvane(const nlohmann::json& sounds_enabled, EngineSettings engine_s
     setWindowTitle(QStringLiteral("Quorvane - V4.0 Turbo"));
     resize(1280, 760);
     setMinimumSize(1050, 650);
+    _fit_to_screen();
     // A missing or unusable icon leaves the default one.
     setWindowIcon(QIcon(
         QString::fromStdU16String(resource_path("assets/icons/quorvane.ico").generic_u16string())));
@@ -85,6 +89,36 @@ void Quorvane::closeEvent(QCloseEvent* event) {
         engine_.cancel();
     }
     QMainWindow::closeEvent(event);
+}
+
+// On a small or scaled screen (1920 x 1080 at 150 % leaves 1280 x 720) the window starts no
+// larger than the screen's free area, title bar and borders included once the window manager
+// has drawn them, so its bottom bar stays within reach.
+void Quorvane::_fit_to_screen() {
+    const QScreen* shown_on = screen();
+    if (shown_on == nullptr) {
+        return;
+    }
+    const QRect room = shown_on->availableGeometry();
+    const QSize frame = frameGeometry().size() - size();
+    const QSize inner_room = room.size() - frame;
+    setMinimumSize(minimumSize().boundedTo(inner_room));
+    resize(size().boundedTo(inner_room));
+    if (!room.contains(frameGeometry())) {
+        move(std::clamp(x(), room.left(),
+                        std::max(room.left(), room.right() - frame.width() - width())),
+             std::clamp(y(), room.top(),
+                        std::max(room.top(), room.bottom() - frame.height() - height())));
+    }
+}
+
+void Quorvane::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    // The window manager frames the window some time after it is shown, moving it.
+    if (!fitted_to_frame_ && frameGeometry().size() != size()) {
+        fitted_to_frame_ = true;
+        QTimer::singleShot(0, this, &Quorvane::_fit_to_screen);
+    }
 }
 
 void Quorvane::_setup_style() {
@@ -169,9 +203,10 @@ QWidget* Quorvane::_build_bottom_bar() {
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(12, 0, 12, 8);
     row->setSpacing(0);
-    status_line_ = plain_label(QStringLiteral("Prêt"), style_role::STATUS_LINE);
-    row->addWidget(status_line_);
-    row->addStretch(1);
+    // A status longer than the room left of the buttons is cut with "…", whole in its tooltip.
+    status_line_ = new ElidedLabel(QStringLiteral("Prêt"));
+    status_line_->setObjectName(style_role::STATUS_LINE);
+    row->addWidget(status_line_, 1);
 
     // Read from the left: "Générateur annonce", "Ouvrir annonce", "Fiche technique".
     auto add_button = [row](QPushButton* button) {

@@ -81,8 +81,10 @@ class Quorvane : public QMainWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
   private:
+    void _fit_to_screen();
     void _setup_style();
     void _build_ui();
     QWidget* _build_results_area();
@@ -100,6 +102,7 @@ class Quorvane : public QMainWindow {
     QLabel* results_label_ = nullptr;
     ResultsTable* table_ = nullptr;
     QLabel* status_line_ = nullptr;
+    bool fitted_to_frame_ = false;
 };
 
 }  // namespace quorvane

@@ -23,6 +23,9 @@ constexpr std::size_t LINK_COLUMN = 9;
 }  // namespace
 
 ResultsTable::ResultsTable(QWidget* parent) : QTreeView(parent), model_(new ResultsModel(this)) {
+    for (std::size_t i = 0; i < RESULT_COLUMNS.size(); ++i) {
+        base_widths_[i] = RESULT_COLUMNS[i].width;
+    }
     setModel(model_);
     setRootIsDecorated(false);
     setItemsExpandable(false);
@@ -44,6 +47,15 @@ ResultsTable::ResultsTable(QWidget* parent) : QTreeView(parent), model_(new Resu
     for (std::size_t i = 0; i < RESULT_COLUMNS.size(); ++i) {
         heading->resizeSection(static_cast<int>(i), RESULT_COLUMNS[i].width);
     }
+    // A heading dragged by the user: its widths are the ones to scale from now on.
+    connect(heading, &QHeaderView::sectionResized, this, [this] {
+        if (fitting_columns_) {
+            return;
+        }
+        for (std::size_t i = 0; i < base_widths_.size(); ++i) {
+            base_widths_[i] = header()->sectionSize(static_cast<int>(i));
+        }
+    });
     connect(heading, &QHeaderView::sectionClicked, this, [this](int section) {
         sort_by(to_qstring(RESULT_COLUMNS[static_cast<std::size_t>(section)].title));
     });
@@ -83,11 +95,21 @@ void ResultsTable::open_selected() {
     if (!values) {
         return;
     }
-    // Only web addresses go to the browser: a cell with another scheme could start any
-    // program registered for it.
-    const QUrl url(to_qstring((*values)[LINK_COLUMN]), QUrl::StrictMode);
-    if (url.isValid() && (url.scheme() == "http" || url.scheme() == "https")) {
-        QDesktopServices::openUrl(url);
+    const std::string& link = (*values)[LINK_COLUMN];
+    // Real sites write "|", "{", "}", "^" or spaces in their links: tolerant parsing encodes
+    // them. Only web addresses go to the browser: another scheme could start any program
+    // registered for it.
+    const QUrl url(to_qstring(link), QUrl::TolerantMode);
+    const bool web_address = url.isValid() && !url.host().isEmpty() &&
+                             (url.scheme() == "http" || url.scheme() == "https");
+    if (!web_address) {
+        show_message_box(window(), QMessageBox::Warning, "Ouvrir annonce",
+                         "Ce lien n'est pas une adresse web et ne peut pas être ouvert :\n" + link);
+        return;
+    }
+    if (!QDesktopServices::openUrl(url)) {
+        show_message_box(window(), QMessageBox::Warning, "Ouvrir annonce",
+                         "Aucun navigateur web n'a pu ouvrir l'annonce :\n" + link);
     }
 }
 
@@ -140,26 +162,55 @@ bool ResultsTable::viewportEvent(QEvent* event) {
 }
 
 void ResultsTable::_fit_columns_to_table(int table_width) {
-    QHeaderView* heading = header();
-    const int count = heading->count();
-    int total = 0;
-    for (int i = 0; i < count; ++i) {
-        total += heading->sectionSize(i);
-    }
-    if (total <= 0 || table_width <= 0 || total == table_width) {
+    if (table_width <= 0) {
         return;
     }
-    // Every column takes its share of the change, down to the minimum width.
-    int given = 0;
-    for (int i = 0; i < count; ++i) {
-        const int size = heading->sectionSize(i);
-        const int scaled =
-            i + 1 < count ? static_cast<int>(static_cast<long long>(size) * table_width / total)
-                          : table_width - given;
-        const int width = std::max(RESULT_COLUMN_MIN_WIDTH, scaled);
-        heading->resizeSection(i, width);
-        given += width;
+    fitting_columns_ = true;
+    const ColumnWidths widths = fitted_column_widths(base_widths_, table_width);
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        header()->resizeSection(static_cast<int>(i), widths[i]);
     }
+    fitting_columns_ = false;
+}
+
+ColumnWidths fitted_column_widths(const ColumnWidths& base, int table_width) {
+    // Columns that would fall below the minimum keep it; the others share what is left in the
+    // proportions of their base widths, the last of them taking the pixels lost to rounding.
+    std::array<bool, RESULT_COLUMNS.size()> at_minimum{};
+    int free_width = table_width;
+    long long free_base = 0;
+    for (const int width : base) {
+        free_base += width;
+    }
+    for (bool changed = true; changed && free_base > 0;) {
+        changed = false;
+        for (std::size_t i = 0; i < base.size(); ++i) {
+            if (!at_minimum[i] && base[i] * static_cast<long long>(free_width) <
+                                      RESULT_COLUMN_MIN_WIDTH * free_base) {
+                at_minimum[i] = true;
+                free_width -= RESULT_COLUMN_MIN_WIDTH;
+                free_base -= base[i];
+                changed = true;
+            }
+        }
+    }
+    ColumnWidths widths{};
+    std::optional<std::size_t> last_free;
+    int given = 0;
+    for (std::size_t i = 0; i < base.size(); ++i) {
+        widths[i] =
+            at_minimum[i] || free_base <= 0
+                ? RESULT_COLUMN_MIN_WIDTH
+                : static_cast<int>(base[i] * static_cast<long long>(free_width) / free_base);
+        if (!at_minimum[i] && free_base > 0) {
+            last_free = i;
+            given += widths[i];
+        }
+    }
+    if (last_free) {
+        widths[*last_free] += free_width - given;
+    }
+    return widths;
 }
 
 }  // namespace quorvane

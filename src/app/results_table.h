@@ -2,12 +2,19 @@
 
 #include <QString>
 #include <QTreeView>
+#include <array>
 #include <optional>
 #include <vector>
 
 #include "app/results_model.h"
 
 namespace quorvane {
+
+using ColumnWidths = std::array<int, RESULT_COLUMNS.size()>;
+
+// The widths of the columns for a table of that width: the base widths scaled to it, none
+// below RESULT_COLUMN_MIN_WIDTH; the same width always gives the same widths.
+ColumnWidths fitted_column_widths(const ColumnWidths& base, int table_width);
 
 // The results table: the rows of the last search as the user sees them, sorted by a heading
 // click, with the actions on the topmost selected row (open the ad, show the technical
@@ -43,6 +50,10 @@ class ResultsTable : public QTreeView {
     void _fit_columns_to_table(int table_width);
 
     ResultsModel* model_ = nullptr;
+    // The widths the columns scale from: the starting widths at first, those left by the
+    // user's last drag afterwards.
+    ColumnWidths base_widths_{};
+    bool fitting_columns_ = false;
     std::optional<QString> sort_column_;
     bool sort_reverse_ = false;
 };

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QPalette>
+#include <QStringList>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -38,7 +39,11 @@ void apply_application_theme() {
 }
 
 QString window_style_sheet() {
-    const QString font = QStringLiteral("font-family: \"%1\";").arg(FONT_FAMILY);
+    QStringList families{QStringLiteral("\"%1\"").arg(FONT_FAMILY)};
+    for (const char* fallback : FONT_FALLBACKS) {
+        families << QStringLiteral("\"%1\"").arg(fallback);
+    }
+    const QString font = QStringLiteral("font-family: %1;").arg(families.join(", "));
     return QStringLiteral(R"(
 QWidget { %1 font-size: 10pt; }
 QMainWindow, QWidget#centralArea, QFrame { background: %2; }

@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 #include "app/theme.h"
@@ -25,14 +26,20 @@ QFrame* panel_frame() {
 }
 
 void add_spaced(QVBoxLayout* column, QWidget* widget, QMargins space, bool full_width) {
+    auto shrinkable_space = [column](int height) {
+        column->addSpacerItem(
+            new QSpacerItem(0, height, QSizePolicy::Minimum, QSizePolicy::Preferred));
+    };
+    shrinkable_space(space.top());
     auto* row = new QHBoxLayout;
-    row->setContentsMargins(space);
+    row->setContentsMargins(space.left(), 0, space.right(), 0);
     row->setSpacing(0);
     row->addWidget(widget);
     if (!full_width) {
         row->addStretch(1);
     }
     column->addLayout(row);
+    shrinkable_space(space.bottom());
 }
 
 }  // namespace quorvane

@@ -17,7 +17,8 @@ QLabel* plain_label(const QString& text, const char* role = nullptr, QWidget* pa
 QFrame* panel_frame();
 
 // Adds a widget to a column with space around it, either stretched over the column's width
-// or kept at its own width at the left.
+// or kept at its own width at the left. The space above and below it is given in full when
+// the column has room and shrinks first when it has not.
 void add_spaced(QVBoxLayout* column, QWidget* widget, QMargins space, bool full_width);
 
 }  // namespace quorvane

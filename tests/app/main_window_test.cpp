@@ -12,10 +12,14 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QTreeView>
+#include <QWheelEvent>
 #include <fstream>
+#include <numeric>
 
+#include "app/elided_label.h"
 #include "app/generator_window.h"
 #include "app/quorvane.h"
 #include "app_test_support.h"
@@ -129,6 +133,16 @@ void select_rows(Quorvane& window, std::initializer_list<int> rows) {
     }
 }
 
+// One wheel step down over the middle of a widget, as the window system delivers it: only such
+// events go on to the parent when the widget ignores them.
+void wheel_step_down(QWidget* widget) {
+    const QPoint centre = widget->rect().center();
+    QWheelEvent step(centre, widget->mapToGlobal(centre), {}, {0, -120}, Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&step);
+    QApplication::sendEvent(widget, &step);
+}
+
 QPoint row_centre(const Quorvane& window, int row) {
     return window.tree()->visualRect(window.tree()->model()->index(row, 1)).center();
 }
@@ -148,6 +162,10 @@ class MainWindowTest : public QObject {
     void quick_brand_grid();
     void table_columns();
     void filter_panel_keeps_its_width();
+    void filter_panel_is_whole_at_the_default_size();
+    void wheel_over_a_closed_list_scrolls_the_panel();
+    void column_widths_follow_the_table_width_only();
+    void status_line_is_cut_with_its_whole_text_as_tooltip();
     void bottom_bar_order();
     void start_up_cue_follows_the_configuration_data();
     void start_up_cue_follows_the_configuration();
@@ -165,6 +183,7 @@ class MainWindowTest : public QObject {
     void sorting_clears_the_selection();
 
     void open_selected_opens_web_addresses_only();
+    void open_selected_takes_links_with_loose_characters();
     void double_click_opens_the_ad();
     void right_button_keeps_the_selection_and_offers_two_entries();
     void show_tech_boxes();
@@ -307,10 +326,10 @@ void MainWindowTest::filter_panel_keeps_its_width() {
     w->resize(400, 300);
     QTest::qWait(20);
     QCOMPARE(w->size(), QSize(1050, 650));
-    // Too short for the whole panel: it scrolls, down to the last quick brand.
+    // The panel's spacing gives way first; a panel still too short scrolls, down to the last
+    // quick brand.
     auto* scroller = w->filter_panel()->findChild<QScrollArea*>();
     QVERIFY(scroller != nullptr);
-    QVERIFY(scroller->verticalScrollBar()->isVisible());
     QPushButton* last_brand = button(*w, "TYT");
     QVERIFY(last_brand != nullptr);
     scroller->ensureWidgetVisible(last_brand);
@@ -325,6 +344,129 @@ void MainWindowTest::filter_panel_keeps_its_width() {
     }
     QVERIFY(total <= w->tree()->viewport()->width() + 10);
     QVERIFY(finish_first_search(*w));
+}
+
+void MainWindowTest::filter_panel_is_whole_at_the_default_size() {
+    TestWindow w;
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+    QCOMPARE(w->size(), QSize(1280, 760));
+    auto* scroller = w->filter_panel()->findChild<QScrollArea*>();
+    QVERIFY(!scroller->verticalScrollBar()->isVisible());
+    for (const char* brand : {"TYT", "Baofeng"}) {
+        QPushButton* quick = button(*w, brand);
+        const QRect shown(quick->mapTo(scroller->viewport(), QPoint(0, 0)), quick->size());
+        QVERIFY2(scroller->viewport()->rect().contains(shown), brand);
+    }
+    // The inputs keep the panel's width less 10 px on each side.
+    QCOMPARE(w->filters().query->width(), 225);
+    QCOMPARE(w->filters().zone->width(), 225);
+    // With room to spare, the buttons keep their whole inner space.
+    w->resize(1900, 1000);
+    QTest::qWait(20);
+    QPushButton* search = button(*w, "Rechercher");
+    QCOMPARE(search->height(), search->sizeHint().height());
+    QVERIFY(finish_first_search(*w));
+}
+
+void MainWindowTest::wheel_over_a_closed_list_scrolls_the_panel() {
+    TestWindow w;
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+    QVERIFY(finish_first_search(*w));
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    QComboBox* zone = w->filters().zone;
+    QCOMPARE(zone->focusPolicy(), Qt::StrongFocus);
+    w->filters().query->setFocus();
+    QVERIFY(!zone->hasFocus());
+
+    // Count the wheel steps that reach the panel's scroller.
+    auto* scroller = w->filter_panel()->findChild<QScrollArea*>();
+    struct WheelCount : QObject {
+        int steps = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            steps += event->type() == QEvent::Wheel;
+            return false;
+        }
+    } reached;
+    scroller->viewport()->installEventFilter(&reached);
+    wheel_step_down(zone);
+    QCOMPARE(zone->currentText(), QString("Monde"));
+    QVERIFY(!w->searching());
+    QCOMPARE(reached.steps, 1);
+
+    // A list that has the focus takes the wheel, as the user chose it.
+    zone->setFocus();
+    QVERIFY(zone->hasFocus());
+    wheel_step_down(zone);
+    QCOMPARE(zone->currentText(), QString("Europe"));
+    QVERIFY(finish_search(*w));
+}
+
+void MainWindowTest::column_widths_follow_the_table_width_only() {
+    TestWindow w;
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+    QHeaderView* header = w->tree()->header();
+    auto widths = [header] {
+        QList<int> sizes;
+        for (int i = 0; i < 10; ++i) {
+            sizes << header->sectionSize(i);
+        }
+        return sizes;
+    };
+    QTest::qWait(20);
+    const QList<int> first = widths();
+    // The starting widths scaled to the table: "Lien" stays the widest, "Titre" next.
+    QVERIFY(first[9] > first[0] && first[0] > first[3]);
+    for (int size : first) {
+        QVERIFY(size >= 60);
+    }
+    QCOMPARE(std::accumulate(first.begin(), first.end(), 0), w->tree()->viewport()->width());
+
+    w->resize(1050, 650);
+    QTest::qWait(20);
+    for (int size : widths()) {
+        QVERIFY(size >= 60);
+    }
+    w->resize(1280, 760);
+    QTest::qWait(20);
+    QCOMPARE(widths(), first);
+
+    // After the user drags a heading, the columns scale from the widths the user left.
+    header->resizeSection(0, first[0] + 100);
+    w->resize(1900, 1000);
+    QTest::qWait(20);
+    w->resize(1280, 760);
+    QTest::qWait(20);
+    QVERIFY(widths()[0] > first[0]);
+    QVERIFY(finish_first_search(*w));
+}
+
+void MainWindowTest::status_line_is_cut_with_its_whole_text_as_tooltip() {
+    TestWindow w;
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+    QVERIFY(finish_first_search(*w));
+    w->resize(1050, 650);
+    const QString whole = QString(
+                              "1234 annonces réelles exploitables | 11 plateformes | zone "
+                              "Royaume-Uni | liens directs uniquement | mode turbo | ")
+                              .repeated(2);
+    w->status_line()->setText(whole);
+    QTest::qWait(50);
+    auto* status = qobject_cast<quorvane::ElidedLabel*>(w->status_line());
+    QVERIFY(status != nullptr);
+    QCOMPARE(status->text(), whole);
+    QVERIFY(status->displayed_text().endsWith(QChar(0x2026)));
+    QCOMPARE(status->toolTip(), whole);
+    QVERIFY(status->geometry().right() < button(*w, "Générateur annonce")->x());
+
+    w->status_line()->setText("Prêt");
+    QTest::qWait(50);
+    QCOMPARE(status->displayed_text(), QString("Prêt"));
+    QVERIFY(status->toolTip().isEmpty());
 }
 
 void MainWindowTest::bottom_bar_order() {
@@ -535,6 +677,7 @@ void MainWindowTest::sorting_clears_the_selection() {
 void MainWindowTest::open_selected_opens_web_addresses_only() {
     TestWindow w;
     QVERIFY(finish_first_search(*w));
+    MessageBoxCloser closer;
     w->populate(SAMPLE);
     w->open_selected();  // nothing selected: nothing happens
     QVERIFY(opened_->urls.isEmpty());
@@ -560,6 +703,29 @@ void MainWindowTest::open_selected_opens_web_addresses_only() {
         w->open_selected();
     }
     QCOMPARE(opened_->urls.size(), 2);
+    // Each link that goes nowhere says so.
+    QCOMPARE(closer.boxes().size(), 5u);
+    for (const auto& box : closer.boxes()) {
+        QCOMPARE(box.title, QString("Ouvrir annonce"));
+        QCOMPARE(box.format, Qt::PlainText);
+    }
+    QVERIFY(closer.boxes()[1].text.endsWith("javascript:alert(1)"));
+}
+
+void MainWindowTest::open_selected_takes_links_with_loose_characters() {
+    TestWindow w;
+    QVERIFY(finish_first_search(*w));
+    MessageBoxCloser closer;
+    const std::string link = "https://www.ricardo.ch/fr/a/icom-ic-7300?s=a|b{c}^d e";
+    w->populate({listing("Icom IC-7300", "IC-7300", 900, link)});
+    select_rows(*w, {0});
+    w->open_selected();
+    QCOMPARE(opened_->urls.size(), 1);
+    const QUrl& opened = opened_->urls[0];
+    QVERIFY(opened.isValid());
+    QCOMPARE(opened.host(), QString("www.ricardo.ch"));
+    QCOMPARE(opened.query(QUrl::FullyDecoded), QString("s=a|b{c}^d e"));
+    QVERIFY(closer.boxes().empty());
 }
 
 void MainWindowTest::double_click_opens_the_ad() {
