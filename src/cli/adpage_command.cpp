@@ -36,10 +36,11 @@ int run_adpage(std::span<const std::string> args) {
     }
     const HtmlDocument ad_page(*page);
     const AdPageReading reading = read_ad_page(ad_page);
-    const auto listing = listing_from_ad_page(
-        options->value_or("platform", ""), options->value_or("url", ""), reading,
-        options->value_or("terms", DEFAULT_TERMS), options->value_or("zone", ZONES.front()),
-        options->value_or("brand", ANY_BRAND), options->value_or("type", ANY_TYPE));
+    const PlatformQuery query{
+        options->value_or("platform", ""), options->value_or("terms", DEFAULT_TERMS),
+        options->value_or("zone", ZONES.front()), options->value_or("brand", ANY_BRAND),
+        options->value_or("type", ANY_TYPE)};
+    const auto listing = listing_from_ad_page(query, options->value_or("url", ""), reading);
     const nlohmann::ordered_json result{
         {"title_element", optional_text(reading.title_element)},
         {"meta_title", optional_text(reading.meta_title)},

@@ -36,11 +36,12 @@ int run_extract(std::span<const std::string> args) {
         return status;
     }
     const HtmlDocument soup(*page);
-    const auto listings = SearchEngine::_extract_from_soup(
-        options->value_or("platform", ""), options->value_or("url", ""), soup,
-        options->value_or("terms", DEFAULT_TERMS), options->value_or("zone", ZONES.front()),
-        options->value_or("brand", ANY_BRAND), options->value_or("type", ANY_TYPE),
-        static_cast<int>(limit));
+    const PlatformQuery query{
+        options->value_or("platform", ""),        options->value_or("terms", DEFAULT_TERMS),
+        options->value_or("zone", ZONES.front()), options->value_or("brand", ANY_BRAND),
+        options->value_or("type", ANY_TYPE),      static_cast<int>(limit)};
+    const auto listings =
+        SearchEngine::_extract_from_soup(query, options->value_or("url", ""), soup);
     for (const Listing& listing : listings) {
         std::cout << json_line(listing_json(listing)) << '\n';
     }

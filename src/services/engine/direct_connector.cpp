@@ -2,12 +2,9 @@
 
 namespace quorvane {
 
-std::vector<Listing> SearchEngine::_fetch_platform_direct(const std::string& platform,
-                                                          const std::string& terms,
-                                                          const std::string& zone,
-                                                          const std::string& brand,
-                                                          const std::string& type, int limit) {
-    const std::string url = _search_url(platform, terms, zone);
+std::vector<Listing> SearchEngine::_fetch_platform_direct(const PlatformQuery& query) {
+    const std::string& platform = query.platform;
+    const std::string url = _search_url(platform, query.terms, query.zone);
     if (url.empty()) {
         return {};
     }
@@ -20,7 +17,7 @@ std::vector<Listing> SearchEngine::_fetch_platform_direct(const std::string& pla
     }
     const HtmlDocument soup(response.text);
     // Links resolve against the URL asked for, also when redirects led elsewhere.
-    return _extract_from_soup(platform, url, soup, terms, zone, brand, type, limit);
+    return _extract_from_soup(query, url, soup);
 }
 
 }  // namespace quorvane

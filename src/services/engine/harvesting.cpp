@@ -25,14 +25,6 @@ constexpr std::size_t TITLE_FROM_BLOCK_LENGTH = 160;
 // whole page.
 constexpr std::size_t LARGE_BLOCK_BYTES = 4096;
 
-struct Filters {
-    const std::string& platform;
-    const std::string& terms;
-    const std::string& zone;
-    const std::string& brand;
-    const std::string& type;
-};
-
 // Bytes of text that passes_rules normalises for this link.
 std::size_t rule_text_bytes(const std::string& title, std::string_view block,
                             const JoinedBlockText* large_block) {
@@ -42,35 +34,35 @@ std::size_t rule_text_bytes(const std::string& title, std::string_view block,
 
 // relevant and country_ok of "title, space, block".
 bool passes_rules(const std::string& title, std::string_view block, JoinedBlockText* large_block,
-                  const Filters& filters) {
+                  const PlatformQuery& query) {
     if (large_block != nullptr && large_block->can_cut()) {
         const std::string head = large_block->normalized_head(title);
         const NormalizedContains contains = [&](std::string_view part) {
             return large_block->contains(head, part);
         };
-        return relevant_by(contains, filters.terms, filters.brand, filters.type) &&
-               country_ok_by(contains, filters.zone, filters.platform);
+        return relevant_by(contains, query.terms, query.brand, query.type) &&
+               country_ok_by(contains, query.zone, query.platform);
     }
     std::string test_text = title;
     test_text += ' ';
     test_text += block;
-    return relevant(test_text, filters.terms, filters.brand, filters.type) &&
-           country_ok(test_text, filters.zone, filters.platform);
+    return relevant(test_text, query.terms, query.brand, query.type) &&
+           country_ok(test_text, query.zone, query.platform);
 }
 
 }  // namespace
 
-std::vector<Listing> SearchEngine::_extract_from_soup(
-    const std::string& platform, const std::string& base_url, const HtmlDocument& soup,
-    const std::string& terms, const std::string& zone, const std::string& brand,
-    const std::string& type, int limit, std::size_t rule_text_budget) {
+std::vector<Listing> SearchEngine::_extract_from_soup(const PlatformQuery& query,
+                                                      const std::string& base_url,
+                                                      const HtmlDocument& soup,
+                                                      std::size_t rule_text_budget) {
+    const std::string& platform = query.platform;
     std::vector<Listing> output;
     std::unordered_set<std::string> seen_keys;
     AncestorTexts ancestors(soup);
     std::unordered_map<const void*, JoinedBlockText> large_blocks;
-    const Filters filters{platform, terms, zone, brand, type};
     for (const HtmlDocument::Node anchor : soup.links()) {
-        if (static_cast<int>(output.size()) >= limit) {
+        if (static_cast<int>(output.size()) >= query.limit) {
             break;
         }
         const std::string link = resolve_link(soup, anchor, base_url);
@@ -119,10 +111,10 @@ std::vector<Listing> SearchEngine::_extract_from_soup(
             continue;
         }
         rule_text_budget -= rule_text;
-        if (!passes_rules(title, block, large_block, filters)) {
+        if (!passes_rules(title, block, large_block, query)) {
             continue;
         }
-        Listing listing = make_listing_with_price(platform, link, title, block, zone, price);
+        Listing listing = make_listing_with_price(platform, link, title, block, query.zone, price);
         if (seen_keys.insert(listing_key(listing.url)).second) {
             output.push_back(std::move(listing));
         }

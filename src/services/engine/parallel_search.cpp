@@ -75,18 +75,16 @@ void sort_results(std::vector<Listing>& results) {
 
 }  // namespace
 
-std::vector<Listing> SearchEngine::_fetch_platform(const std::string& platform,
-                                                   const std::string& terms,
-                                                   const std::string& zone,
-                                                   const std::string& brand,
-                                                   const std::string& type, int limit) {
-    std::vector<Listing> direct = _fetch_platform_direct(platform, terms, zone, brand, type, limit);
+std::vector<Listing> SearchEngine::_fetch_platform(const PlatformQuery& query) {
+    const std::string& platform = query.platform;
+    std::vector<Listing> direct = _fetch_platform_direct(query);
     if (!direct.empty()) {
         _set_status(platform, std::to_string(direct.size()) + " annonce(s) directe(s)");
         return direct;
     }
-    std::vector<Listing> indexed =
-        _fetch_platform_via_web_index(platform, terms, zone, brand, type, fallback_limit(limit));
+    PlatformQuery fallback = query;
+    fallback.limit = fallback_limit(query.limit);
+    std::vector<Listing> indexed = _fetch_platform_via_web_index(fallback);
     _set_status(platform, indexed.empty()
                               ? std::string(NOTHING_USABLE)
                               : std::to_string(indexed.size()) + " annonce(s) via index");
@@ -106,10 +104,7 @@ std::vector<Listing> SearchEngine::search(const SearchRequest& request) {
     if (session.cancelled()) {
         return {};
     }
-    const std::string& country = request.zone;
-    const std::string& brand = request.brand;
-    const std::string& type_filter = request.type;
-    const std::string terms = build_terms(request.query, brand, type_filter);
+    const std::string terms = build_terms(request.query, request.brand, request.type);
     const std::vector<std::string> excluded = normalized_words(request.exclude);
     {
         std::lock_guard lock(state_lock);
@@ -119,14 +114,16 @@ std::vector<Listing> SearchEngine::search(const SearchRequest& request) {
     }
     std::vector<Listing> results;
     std::unordered_set<std::string> taken_keys;
-    const std::vector<std::string> plan = _platforms_for(request.platform, country);
+    const std::vector<std::string> plan = _platforms_for(request.platform, request.zone);
     const int limit = search_limit(request.platform);
 
     BlockingQueue<TaskResult> ended;
     {
         ThreadPool pool(pool_size(plan.size()));
         for (const std::string& label : plan) {
-            pool.submit([this, &ended, label, &terms, &country, &brand, &type_filter, limit] {
+            PlatformQuery query{label, terms, request.zone, request.brand, request.type, limit};
+            pool.submit([this, &ended, query = std::move(query)] {
+                const std::string& label = query.platform;
                 TaskResult result{label, {}, std::nullopt};
                 if (session.cancelled()) {
                     ended.push(std::move(result));
@@ -134,8 +131,7 @@ std::vector<Listing> SearchEngine::search(const SearchRequest& request) {
                 }
                 try {
                     _set_status(label, std::string(SEARCHING));
-                    result.listings =
-                        _fetch_platform(label, terms, country, brand, type_filter, limit);
+                    result.listings = _fetch_platform(query);
                 } catch (const std::exception& failure) {
                     result.failure = failure.what();
                 } catch (...) {

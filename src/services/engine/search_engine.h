@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "models/listing.h"
+#include "services/engine/platform_query.h"
 #include "services/engine/search_request.h"
 #include "services/html/html_document.h"
 #include "services/net/http_session.h"
@@ -65,26 +66,17 @@ class SearchEngine {
     static std::string _country_for(const std::string& platform, const std::string& zone);
 
     // Harvesting; public for the command-line companion and the tests.
-    std::vector<Listing> _fetch_platform(const std::string& platform, const std::string& terms,
-                                         const std::string& zone, const std::string& brand,
-                                         const std::string& type, int limit);
-    std::vector<Listing> _fetch_platform_direct(const std::string& platform,
-                                                const std::string& terms, const std::string& zone,
-                                                const std::string& brand, const std::string& type,
-                                                int limit);
-    std::vector<Listing> _fetch_platform_via_web_index(const std::string& platform,
-                                                       const std::string& terms,
-                                                       const std::string& zone,
-                                                       const std::string& brand,
-                                                       const std::string& type, int limit);
+    std::vector<Listing> _fetch_platform(const PlatformQuery& query);
+    std::vector<Listing> _fetch_platform_direct(const PlatformQuery& query);
+    std::vector<Listing> _fetch_platform_via_web_index(const PlatformQuery& query);
     // How many bytes of text the acceptance tests of one page's links may normalise in all;
     // the links past it are left out. Real pages stay far below it. A hostile page (thousands
     // of links in one huge block that JoinedBlockText cannot cut) would otherwise take hours.
     static constexpr std::size_t RULE_TEXT_BUDGET = 16 * 1024 * 1024;
-    static std::vector<Listing> _extract_from_soup(
-        const std::string& platform, const std::string& base_url, const HtmlDocument& soup,
-        const std::string& terms, const std::string& zone, const std::string& brand,
-        const std::string& type, int limit, std::size_t rule_text_budget = RULE_TEXT_BUDGET);
+    static std::vector<Listing> _extract_from_soup(const PlatformQuery& query,
+                                                   const std::string& base_url,
+                                                   const HtmlDocument& soup,
+                                                   std::size_t rule_text_budget = RULE_TEXT_BUDGET);
     static std::optional<Listing> _make_listing(const std::string& platform,
                                                 const std::string& link, const std::string& title,
                                                 const std::string& block_text,

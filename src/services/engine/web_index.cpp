@@ -68,25 +68,24 @@ AdPageReading read_ad_page(const HtmlDocument& ad_page) {
     return page;
 }
 
-std::optional<Listing> listing_from_ad_page(const std::string& platform, const std::string& url,
-                                            const AdPageReading& page, const std::string& terms,
-                                            const std::string& zone, const std::string& brand,
-                                            const std::string& type) {
+std::optional<Listing> listing_from_ad_page(const PlatformQuery& query, const std::string& url,
+                                            const AdPageReading& page) {
     const std::string test_text = page.title + " " + page.block_text;
-    if (!relevant(test_text, terms, brand, type) || !country_ok(test_text, zone, platform)) {
+    if (!relevant(test_text, query.terms, query.brand, query.type) ||
+        !country_ok(test_text, query.zone, query.platform)) {
         return std::nullopt;
     }
-    return SearchEngine::_make_listing(platform, url, page.title, page.block_text, zone);
+    return SearchEngine::_make_listing(query.platform, url, page.title, page.block_text,
+                                       query.zone);
 }
 
-std::vector<Listing> SearchEngine::_fetch_platform_via_web_index(
-    const std::string& platform, const std::string& terms, const std::string& zone,
-    const std::string& brand, const std::string& type, int limit) {
-    const std::string query = web_index_query(platform, terms, zone);
-    if (query.empty()) {
+std::vector<Listing> SearchEngine::_fetch_platform_via_web_index(const PlatformQuery& query) {
+    const std::string& platform = query.platform;
+    const std::string index_query = web_index_query(platform, query.terms, query.zone);
+    if (index_query.empty()) {
         return {};
     }
-    const std::string request_url = web_index_url(query);
+    const std::string request_url = web_index_url(index_query);
     _add_link(platform + " index", request_url);
     const HttpResponse response = session.get(request_url, settings_.page_timeouts);
     if (const std::string failure = index_failure(response); !failure.empty()) {
@@ -100,10 +99,10 @@ std::vector<Listing> SearchEngine::_fetch_platform_via_web_index(
         candidates = web_index_candidates(platform, request_url, results_page);
     }
     const std::size_t window =
-        std::min(candidates.size(), static_cast<std::size_t>(limit) * CANDIDATES_PER_LISTING);
+        std::min(candidates.size(), static_cast<std::size_t>(query.limit) * CANDIDATES_PER_LISTING);
     std::vector<Listing> output;
     std::unordered_set<std::string> seen_keys;
-    for (std::size_t i = 0; i < window && static_cast<int>(output.size()) < limit; ++i) {
+    for (std::size_t i = 0; i < window && static_cast<int>(output.size()) < query.limit; ++i) {
         const std::string& candidate = candidates[i];
         if (!seen_keys.insert(listing_key(candidate)).second) {
             continue;
@@ -113,8 +112,7 @@ std::vector<Listing> SearchEngine::_fetch_platform_via_web_index(
             continue;
         }
         const HtmlDocument ad_page(ad.text);
-        if (auto listing = listing_from_ad_page(platform, candidate, read_ad_page(ad_page), terms,
-                                                zone, brand, type)) {
+        if (auto listing = listing_from_ad_page(query, candidate, read_ad_page(ad_page))) {
             output.push_back(std::move(*listing));
         }
     }
