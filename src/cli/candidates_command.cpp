@@ -5,8 +5,8 @@
 #include "cli/options.h"
 #include "cli/page_file.h"
 #include "data/catalog.h"
+#include "services/engine/planning.h"
 #include "services/engine/planning_tables.h"
-#include "services/engine/search_plan.h"
 #include "services/engine/web_index.h"
 
 namespace quorvane::cli {

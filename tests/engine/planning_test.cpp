@@ -1,7 +1,8 @@
+#include "services/engine/planning.h"
+
 #include <gtest/gtest.h>
 
 #include "services/engine/search_engine.h"
-#include "services/engine/search_plan.h"
 
 namespace quorvane {
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine_fixtures.h"
-#include "services/engine/search_plan.h"
+#include "services/engine/planning.h"
 #include "support/real_pages.h"
 
 namespace quorvane {

@@ -2,9 +2,10 @@
 
 namespace quorvane {
 
-std::vector<Listing> SearchEngine::_fetch_platform_direct(const PlatformQuery& query) {
+std::vector<Listing> SearchEngine::_fetch_platform_direct(const PlatformQuery& query,
+                                                          const PlatformPlan& plan) {
     const std::string& platform = query.platform;
-    const std::string url = _search_url(platform, query.terms, query.zone);
+    const std::string& url = plan.search_url;
     if (url.empty()) {
         return {};
     }

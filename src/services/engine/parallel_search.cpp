@@ -5,8 +5,8 @@
 #include "services/concurrency/blocking_queue.h"
 #include "services/concurrency/thread_pool.h"
 #include "services/engine/listing_key.h"
+#include "services/engine/planning.h"
 #include "services/engine/search_engine.h"
-#include "services/engine/search_plan.h"
 #include "services/text/normalize.h"
 #include "services/text/unicode_text.h"
 
@@ -75,16 +75,17 @@ void sort_results(std::vector<Listing>& results) {
 
 }  // namespace
 
-std::vector<Listing> SearchEngine::_fetch_platform(const PlatformQuery& query) {
+std::vector<Listing> SearchEngine::_fetch_platform(const PlatformQuery& query,
+                                                   const PlatformPlan& plan) {
     const std::string& platform = query.platform;
-    std::vector<Listing> direct = _fetch_platform_direct(query);
+    std::vector<Listing> direct = _fetch_platform_direct(query, plan);
     if (!direct.empty()) {
         _set_status(platform, std::to_string(direct.size()) + " annonce(s) directe(s)");
         return direct;
     }
     PlatformQuery fallback = query;
-    fallback.limit = fallback_limit(query.limit);
-    std::vector<Listing> indexed = _fetch_platform_via_web_index(fallback);
+    fallback.limit = plan.fallback_limit;
+    std::vector<Listing> indexed = _fetch_platform_via_web_index(fallback, plan);
     _set_status(platform, indexed.empty()
                               ? std::string(NOTHING_USABLE)
                               : std::to_string(indexed.size()) + " annonce(s) via index");
@@ -104,7 +105,7 @@ std::vector<Listing> SearchEngine::search(const SearchRequest& request) {
     if (session.cancelled()) {
         return {};
     }
-    const std::string terms = build_terms(request.query, request.brand, request.type);
+    const SearchPlan plan = plan_search(request);
     const std::vector<std::string> excluded = normalized_words(request.exclude);
     {
         std::lock_guard lock(state_lock);
@@ -114,15 +115,14 @@ std::vector<Listing> SearchEngine::search(const SearchRequest& request) {
     }
     std::vector<Listing> results;
     std::unordered_set<std::string> taken_keys;
-    const std::vector<std::string> plan = _platforms_for(request.platform, request.zone);
-    const int limit = search_limit(request.platform);
 
     BlockingQueue<TaskResult> ended;
     {
-        ThreadPool pool(pool_size(plan.size()));
-        for (const std::string& label : plan) {
-            PlatformQuery query{label, terms, request.zone, request.brand, request.type, limit};
-            pool.submit([this, &ended, query = std::move(query)] {
+        ThreadPool pool(plan.pool_size);
+        for (const PlatformPlan& platform_plan : plan.platforms) {
+            PlatformQuery query{platform_plan.platform, plan.terms,   request.zone,
+                                request.brand,          request.type, plan.limit};
+            pool.submit([this, &ended, &platform_plan, query = std::move(query)] {
                 const std::string& label = query.platform;
                 TaskResult result{label, {}, std::nullopt};
                 if (session.cancelled()) {
@@ -131,7 +131,7 @@ std::vector<Listing> SearchEngine::search(const SearchRequest& request) {
                 }
                 try {
                     _set_status(label, std::string(SEARCHING));
-                    result.listings = _fetch_platform(query);
+                    result.listings = _fetch_platform(query, platform_plan);
                 } catch (const std::exception& failure) {
                     result.failure = failure.what();
                 } catch (...) {
@@ -143,7 +143,7 @@ std::vector<Listing> SearchEngine::search(const SearchRequest& request) {
                 ended.push(std::move(result));
             });
         }
-        for (std::size_t i = 0; i < plan.size(); ++i) {
+        for (std::size_t i = 0; i < plan.platforms.size(); ++i) {
             TaskResult result = ended.pop();
             if (result.failure) {
                 _add_error(result.platform + ": " + *result.failure);

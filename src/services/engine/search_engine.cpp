@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "services/engine/planning.h"
+
 namespace quorvane {
 
 SearchEngine::SearchEngine() : SearchEngine(EngineSettings{}) {}
@@ -27,6 +29,37 @@ LinkEntries SearchEngine::links_snapshot() const {
 std::vector<Listing> SearchEngine::results_snapshot() const {
     std::lock_guard lock(state_lock);
     return last_results;
+}
+
+std::string SearchEngine::build_terms(const std::string& query, const std::string& brand,
+                                      const std::string& type) {
+    return quorvane::build_terms(query, brand, type);
+}
+
+std::vector<std::string> SearchEngine::_platforms_for(const std::string& platform,
+                                                      const std::string& zone) {
+    return platforms_for(platform, zone);
+}
+
+std::string SearchEngine::_search_url(const std::string& platform, const std::string& terms,
+                                      const std::string& zone) {
+    return search_url(platform, terms, zone);
+}
+
+std::string SearchEngine::_country_for(const std::string& platform, const std::string& zone) {
+    return country_for(platform, zone);
+}
+
+std::vector<Listing> SearchEngine::_fetch_platform(const PlatformQuery& query) {
+    return _fetch_platform(query, plan_platform(query));
+}
+
+std::vector<Listing> SearchEngine::_fetch_platform_direct(const PlatformQuery& query) {
+    return _fetch_platform_direct(query, plan_platform(query));
+}
+
+std::vector<Listing> SearchEngine::_fetch_platform_via_web_index(const PlatformQuery& query) {
+    return _fetch_platform_via_web_index(query, plan_platform(query));
 }
 
 void SearchEngine::cancel() {

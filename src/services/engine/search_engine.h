@@ -9,6 +9,7 @@
 
 #include "models/listing.h"
 #include "services/engine/platform_query.h"
+#include "services/engine/search_plan.h"
 #include "services/engine/search_request.h"
 #include "services/html/html_document.h"
 #include "services/net/http_session.h"
@@ -84,6 +85,13 @@ class SearchEngine {
     static std::string _clean_redirect_url(const std::string& url);
 
   private:
+    // The same steps with the platform's part of the plan worked out already.
+    std::vector<Listing> _fetch_platform(const PlatformQuery& query, const PlatformPlan& plan);
+    std::vector<Listing> _fetch_platform_direct(const PlatformQuery& query,
+                                                const PlatformPlan& plan);
+    std::vector<Listing> _fetch_platform_via_web_index(const PlatformQuery& query,
+                                                       const PlatformPlan& plan);
+
     // Each is one step under state_lock.
     void _set_status(const std::string& platform, const std::string& status);
     void _add_error(const std::string& line);

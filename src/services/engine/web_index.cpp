@@ -5,7 +5,6 @@
 #include "services/engine/listing_key.h"
 #include "services/engine/page_links.h"
 #include "services/engine/search_engine.h"
-#include "services/engine/search_plan.h"
 #include "services/rules/acceptance.h"
 #include "services/text/unicode_text.h"
 
@@ -79,13 +78,13 @@ std::optional<Listing> listing_from_ad_page(const PlatformQuery& query, const st
                                        query.zone);
 }
 
-std::vector<Listing> SearchEngine::_fetch_platform_via_web_index(const PlatformQuery& query) {
+std::vector<Listing> SearchEngine::_fetch_platform_via_web_index(const PlatformQuery& query,
+                                                                 const PlatformPlan& plan) {
     const std::string& platform = query.platform;
-    const std::string index_query = web_index_query(platform, query.terms, query.zone);
-    if (index_query.empty()) {
+    if (plan.index_query.empty()) {
         return {};
     }
-    const std::string request_url = web_index_url(index_query);
+    const std::string& request_url = plan.index_url;
     _add_link(platform + " index", request_url);
     const HttpResponse response = session.get(request_url, settings_.page_timeouts);
     if (const std::string failure = index_failure(response); !failure.empty()) {
