@@ -1,11 +1,10 @@
 #include <iostream>
 
 #include "cli/commands.h"
+#include "cli/filters.h"
 #include "cli/listing_json.h"
 #include "cli/options.h"
 #include "cli/page_file.h"
-#include "data/catalog.h"
-#include "services/engine/planning_tables.h"
 #include "services/engine/web_index.h"
 
 namespace quorvane::cli {
@@ -26,7 +25,8 @@ nlohmann::ordered_json optional_text(const std::optional<std::string>& text) {
 int run_adpage(std::span<const std::string> args) {
     const auto options =
         Options::parse(args, {"platform", "url", "terms", "zone", "brand", "type", "charset"}, 1);
-    if (!options || !options->has("platform") || !options->has("url")) {
+    const auto query = options ? platform_query_from(*options) : std::nullopt;
+    if (!query || !options->has("platform") || !options->has("url")) {
         return usage(SYNOPSIS);
     }
     int status = 0;
@@ -36,11 +36,7 @@ int run_adpage(std::span<const std::string> args) {
     }
     const HtmlDocument ad_page(*page);
     const AdPageReading reading = read_ad_page(ad_page);
-    const PlatformQuery query{
-        options->value_or("platform", ""), options->value_or("terms", DEFAULT_TERMS),
-        options->value_or("zone", ZONES.front()), options->value_or("brand", ANY_BRAND),
-        options->value_or("type", ANY_TYPE)};
-    const auto listing = listing_from_ad_page(query, options->value_or("url", ""), reading);
+    const auto listing = listing_from_ad_page(*query, options->value_or("url", ""), reading);
     const nlohmann::ordered_json result{
         {"title_element", optional_text(reading.title_element)},
         {"meta_title", optional_text(reading.meta_title)},

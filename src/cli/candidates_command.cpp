@@ -1,12 +1,11 @@
 #include <iostream>
 
 #include "cli/commands.h"
+#include "cli/filters.h"
 #include "cli/listing_json.h"
 #include "cli/options.h"
 #include "cli/page_file.h"
-#include "data/catalog.h"
 #include "services/engine/planning.h"
-#include "services/engine/planning_tables.h"
 #include "services/engine/web_index.h"
 
 namespace quorvane::cli {
@@ -21,7 +20,8 @@ constexpr std::string_view SYNOPSIS =
 // One JSON string per line: the candidate links in page order, duplicates kept.
 int run_candidates(std::span<const std::string> args) {
     const auto options = Options::parse(args, {"platform", "terms", "zone", "charset"}, 1);
-    if (!options || !options->has("platform")) {
+    const auto query = options ? platform_query_from(*options) : std::nullopt;
+    if (!query || !options->has("platform")) {
         return usage(SYNOPSIS);
     }
     int status = 0;
@@ -29,12 +29,11 @@ int run_candidates(std::span<const std::string> args) {
     if (!page) {
         return status;
     }
-    const std::string platform = options->value_or("platform", "");
     const std::string request_url =
-        web_index_url(web_index_query(platform, options->value_or("terms", DEFAULT_TERMS),
-                                      options->value_or("zone", ZONES.front())));
+        web_index_url(web_index_query(query->platform, query->terms, query->zone));
     const HtmlDocument results_page(*page);
-    for (const std::string& candidate : web_index_candidates(platform, request_url, results_page)) {
+    for (const std::string& candidate :
+         web_index_candidates(query->platform, request_url, results_page)) {
         std::cout << json_line(candidate) << '\n';
     }
     return 0;

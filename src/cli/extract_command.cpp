@@ -1,11 +1,10 @@
 #include <iostream>
 
 #include "cli/commands.h"
+#include "cli/filters.h"
 #include "cli/listing_json.h"
 #include "cli/options.h"
 #include "cli/page_file.h"
-#include "data/catalog.h"
-#include "services/engine/planning_tables.h"
 #include "services/engine/search_engine.h"
 
 namespace quorvane::cli {
@@ -27,21 +26,19 @@ int run_extract(std::span<const std::string> args) {
     }
     bool bad = false;
     const std::int64_t limit = options->integer("limit", bad).value_or(DEFAULT_LIMIT);
-    if (bad || limit < 1 || limit > std::numeric_limits<int>::max()) {
+    auto query = platform_query_from(*options);
+    if (bad || !query || limit < 1 || limit > std::numeric_limits<int>::max()) {
         return usage(SYNOPSIS);
     }
+    query->limit = static_cast<int>(limit);
     int status = 0;
     const auto page = read_page_file(*options, status);
     if (!page) {
         return status;
     }
     const HtmlDocument soup(*page);
-    const PlatformQuery query{
-        options->value_or("platform", ""),        options->value_or("terms", DEFAULT_TERMS),
-        options->value_or("zone", ZONES.front()), options->value_or("brand", ANY_BRAND),
-        options->value_or("type", ANY_TYPE),      static_cast<int>(limit)};
     const auto listings =
-        SearchEngine::_extract_from_soup(query, options->value_or("url", ""), soup);
+        SearchEngine::_extract_from_soup(*query, options->value_or("url", ""), soup);
     for (const Listing& listing : listings) {
         std::cout << json_line(listing_json(listing)) << '\n';
     }

@@ -1,9 +1,9 @@
 #include <iostream>
 
 #include "cli/commands.h"
+#include "cli/filters.h"
 #include "cli/listing_json.h"
 #include "cli/options.h"
-#include "data/catalog.h"
 #include "services/engine/planning.h"
 
 namespace quorvane::cli {
@@ -35,16 +35,11 @@ nlohmann::ordered_json plan_json(const SearchPlan& plan) {
 
 int run_plan(std::span<const std::string> args) {
     const auto options = Options::parse(args, {"query", "brand", "zone", "platform", "type"}, 0);
-    if (!options) {
+    const auto filters = options ? filters_from(*options) : std::nullopt;
+    if (!filters) {
         return usage(SYNOPSIS);
     }
-    SearchRequest request;
-    request.query = options->value_or("query", "");
-    request.brand = options->value_or("brand", ANY_BRAND);
-    request.zone = options->value_or("zone", ZONES.front());
-    request.platform = options->value_or("platform", ANY_PLATFORM);
-    request.type = options->value_or("type", ANY_TYPE);
-    std::cout << json_line(plan_json(plan_search(request))) << '\n';
+    std::cout << json_line(plan_json(plan_search(*filters))) << '\n';
     return 0;
 }
 

@@ -5,10 +5,10 @@
 #include <thread>
 
 #include "cli/commands.h"
+#include "cli/filters.h"
 #include "cli/listing_formats.h"
 #include "cli/listing_json.h"
 #include "cli/options.h"
-#include "data/catalog.h"
 #include "services/engine/search_engine.h"
 
 namespace quorvane::cli {
@@ -42,11 +42,9 @@ int run_search(std::span<const std::string> args) {
     if (!options) {
         return usage(SYNOPSIS);
     }
-    bool bad = false;
-    const auto price_min = options->integer("price-min", bad);
-    const auto price_max = options->integer("price-max", bad);
+    const auto filters = filters_from(*options);
     const std::string format = options->value_or("format", "jsonl");
-    if (bad || (format != "jsonl" && format != "csv" && format != "table")) {
+    if (!filters || (format != "jsonl" && format != "csv" && format != "table")) {
         return usage(SYNOPSIS);
     }
 
@@ -59,11 +57,7 @@ int run_search(std::span<const std::string> args) {
     std::atomic<bool> done = false;
     std::jthread worker([&] {
         try {
-            results =
-                engine.search(options->value_or("query", ""), options->value_or("brand", ANY_BRAND),
-                              options->value_or("zone", ZONES.front()),
-                              options->value_or("platform", ANY_PLATFORM),
-                              options->value_or("type", ANY_TYPE), price_max, price_min);
+            results = engine.search(*filters);
         } catch (const std::exception& error) {
             failure = error.what();
         }
