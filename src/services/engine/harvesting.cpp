@@ -1,14 +1,15 @@
+#include "services/engine/harvesting.h"
+
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "services/engine/ancestor_texts.h"
+#include "services/engine/detail/page_links.h"
 #include "services/engine/joined_block_text.h"
 #include "services/engine/listing_factory.h"
 #include "services/engine/listing_key.h"
-#include "services/engine/page_links.h"
-#include "services/engine/search_engine.h"
 #include "services/rules/acceptance.h"
 #include "services/text/price.h"
 #include "services/text/unicode_text.h"
@@ -52,10 +53,8 @@ bool passes_rules(const std::string& title, std::string_view block, JoinedBlockT
 
 }  // namespace
 
-std::vector<Listing> SearchEngine::_extract_from_soup(const PlatformQuery& query,
-                                                      const std::string& base_url,
-                                                      const HtmlDocument& soup,
-                                                      std::size_t rule_text_budget) {
+std::vector<Listing> extract_from_soup(const PlatformQuery& query, const std::string& base_url,
+                                       const HtmlDocument& soup, std::size_t rule_text_budget) {
     const std::string& platform = query.platform;
     std::vector<Listing> output;
     std::unordered_set<std::string> seen_keys;

@@ -1,12 +1,14 @@
+#include "services/engine/detail/parallel_search.h"
+
 #include <algorithm>
 #include <exception>
 #include <unordered_set>
 
 #include "services/concurrency/blocking_queue.h"
 #include "services/concurrency/thread_pool.h"
+#include "services/engine/detail/platform_search.h"
 #include "services/engine/listing_key.h"
 #include "services/engine/planning.h"
-#include "services/engine/search_engine.h"
 #include "services/text/normalize.h"
 #include "services/text/unicode_text.h"
 
@@ -15,7 +17,6 @@ namespace quorvane {
 namespace {
 
 constexpr std::string_view SEARCHING = "recherche en cours...";
-constexpr std::string_view NOTHING_USABLE = "0 annonce exploitable";
 
 // What one platform's task hands back to the merge.
 struct TaskResult {
@@ -75,44 +76,9 @@ void sort_results(std::vector<Listing>& results) {
 
 }  // namespace
 
-std::vector<Listing> SearchEngine::_fetch_platform(const PlatformQuery& query,
-                                                   const PlatformPlan& plan) {
-    const std::string& platform = query.platform;
-    std::vector<Listing> direct = _fetch_platform_direct(query, plan);
-    if (!direct.empty()) {
-        _set_status(platform, std::to_string(direct.size()) + " annonce(s) directe(s)");
-        return direct;
-    }
-    PlatformQuery fallback = query;
-    fallback.limit = plan.fallback_limit;
-    std::vector<Listing> indexed = _fetch_platform_via_web_index(fallback, plan);
-    _set_status(platform, indexed.empty()
-                              ? std::string(NOTHING_USABLE)
-                              : std::to_string(indexed.size()) + " annonce(s) via index");
-    return indexed;
-}
-
-std::vector<Listing> SearchEngine::search(const std::string& query, const std::string& brand,
-                                          const std::string& country, const std::string& platform,
-                                          const std::string& type_filter,
-                                          std::optional<std::int64_t> price_max,
-                                          std::optional<std::int64_t> price_min) {
-    return search(
-        SearchRequest{query, brand, country, platform, type_filter, price_min, price_max, {}});
-}
-
-std::vector<Listing> SearchEngine::search(const SearchRequest& request) {
-    if (session.cancelled()) {
-        return {};
-    }
+std::vector<Listing> parallel_search(SearchContext& context, const SearchRequest& request) {
     const SearchPlan plan = plan_search(request);
     const std::vector<std::string> excluded = normalized_words(request.exclude);
-    {
-        std::lock_guard lock(state_lock);
-        last_errors.clear();
-        search_links.clear();
-        platform_status.clear();
-    }
     std::vector<Listing> results;
     std::unordered_set<std::string> taken_keys;
 
@@ -122,23 +88,23 @@ std::vector<Listing> SearchEngine::search(const SearchRequest& request) {
         for (const PlatformPlan& platform_plan : plan.platforms) {
             PlatformQuery query{platform_plan.platform, plan.terms,   request.zone,
                                 request.brand,          request.type, plan.limit};
-            pool.submit([this, &ended, &platform_plan, query = std::move(query)] {
+            pool.submit([&context, &ended, &platform_plan, query = std::move(query)] {
                 const std::string& label = query.platform;
                 TaskResult result{label, {}, std::nullopt};
-                if (session.cancelled()) {
+                if (context.session.cancelled()) {
                     ended.push(std::move(result));
                     return;
                 }
                 try {
-                    _set_status(label, std::string(SEARCHING));
-                    result.listings = _fetch_platform(query, platform_plan);
+                    context.log.set_status(label, std::string(SEARCHING));
+                    result.listings = fetch_platform(context, query, platform_plan);
                 } catch (const std::exception& failure) {
                     result.failure = failure.what();
                 } catch (...) {
                     result.failure = "exception inconnue";
                 }
                 if (result.failure) {
-                    _set_status(label, "erreur : " + *result.failure);
+                    context.log.set_status(label, "erreur : " + *result.failure);
                 }
                 ended.push(std::move(result));
             });
@@ -146,7 +112,7 @@ std::vector<Listing> SearchEngine::search(const SearchRequest& request) {
         for (std::size_t i = 0; i < plan.platforms.size(); ++i) {
             TaskResult result = ended.pop();
             if (result.failure) {
-                _add_error(result.platform + ": " + *result.failure);
+                context.log.add_error(result.platform + ": " + *result.failure);
                 continue;
             }
             for (Listing& listing : result.listings) {
@@ -160,12 +126,7 @@ std::vector<Listing> SearchEngine::search(const SearchRequest& request) {
             }
         }
     }
-    if (session.cancelled()) {
-        return {};
-    }
     sort_results(results);
-    std::lock_guard lock(state_lock);
-    last_results = results;
     return results;
 }
 
