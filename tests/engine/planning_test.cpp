@@ -47,7 +47,8 @@ TEST(PlatformsFor, ChosenPlatformThenZoneThenAll) {
     EXPECT_EQ(SearchEngine::_platforms_for("Toutes", "Pays-Bas"), (Labels{"Marktplaats", "eBay"}));
     EXPECT_EQ(SearchEngine::_platforms_for("Toutes", "Asie"), all);
     EXPECT_EQ(SearchEngine::_platforms_for("", "Monde"), all);
-    EXPECT_EQ(SearchEngine::_platforms_for("Toutes", "france"), all);  // exact match only
+    EXPECT_EQ(SearchEngine::_platforms_for("Toutes", "france"), all);         // exact match only
+    EXPECT_EQ(SearchEngine::_platforms_for("Toutes", "International"), all);  // no zone
 }
 
 TEST(SearchUrl, FillsTheTemplateOfThePlatformAndZone) {

@@ -1,8 +1,10 @@
 #include "services/engine/planning.h"
 
 #include <algorithm>
+#include <span>
 
 #include "data/catalog.h"
+#include "data/platforms.h"
 #include "services/engine/planning_tables.h"
 #include "services/net/url.h"
 #include "services/rules/acceptance.h"
@@ -23,26 +25,23 @@ constexpr std::size_t INDEX_SITE_COUNT = 2;
 constexpr std::size_t MIN_QUERY_WITHOUT_TYPE = 3;
 
 std::string_view search_url_template(std::string_view platform, std::string_view zone) {
-    std::string_view fallback;
-    for (const SearchUrlTemplate& entry : SEARCH_URLS) {
-        if (entry.platform != platform) {
-            continue;
-        }
-        if (entry.zone == zone) {
+    const Platform* row = find_platform(platform);
+    if (row == nullptr) {
+        return {};
+    }
+    for (const ZoneSearchUrl& entry : row->zone_search_urls) {
+        if (!entry.zone.empty() && entry.zone == zone) {
             return entry.url;
         }
-        if (entry.zone.empty()) {
-            fallback = entry.url;
-        }
     }
-    return fallback;
+    return row->search_url;
+}
+
+bool listed(std::span<const std::string_view> zones, std::string_view zone) {
+    return std::find(zones.begin(), zones.end(), zone) != zones.end();
 }
 
 }  // namespace
-
-bool is_no_country(std::string_view zone) {
-    return zone.empty() || zone == "Toutes" || zone == "Monde" || zone == "Europe";
-}
 
 int search_limit(std::string_view platform) {
     return platform == ANY_PLATFORM ? DIRECT_LIMIT_ALL_PLATFORMS : DIRECT_LIMIT_ONE_PLATFORM;
@@ -117,18 +116,23 @@ std::vector<std::string> platforms_for(std::string_view platform, std::string_vi
     if (!platform.empty() && platform != ANY_PLATFORM) {
         return {std::string(platform)};
     }
-    for (const ZonePlatforms& entry : PLATFORM_COUNTRIES) {
-        if (entry.zone == zone) {
-            std::vector<std::string> labels;
-            for (std::string_view label : entry.platforms) {
-                if (!label.empty()) {
-                    labels.emplace_back(label);
-                }
-            }
-            return labels;
+    // The zone's own platforms, then those that serve it from elsewhere; INTERNATIONAL is
+    // nobody's zone.
+    std::vector<std::string> labels;
+    for (const Platform& row : PLATFORM_TABLE) {
+        if (row.home_country == zone && zone != INTERNATIONAL) {
+            labels.emplace_back(row.label);
         }
     }
-    return {ALL_PLATFORMS.begin(), ALL_PLATFORMS.end()};
+    for (const Platform& row : PLATFORM_TABLE) {
+        if (listed(used_entries(row.also_serves), zone)) {
+            labels.emplace_back(row.label);
+        }
+    }
+    if (labels.empty()) {
+        return {PLATFORMS.begin(), PLATFORMS.end()};
+    }
+    return labels;
 }
 
 std::string search_url(std::string_view platform, std::string_view terms, std::string_view zone) {
@@ -147,12 +151,8 @@ std::string country_for(std::string_view platform, std::string_view zone) {
     if (!is_no_country(zone)) {
         return std::string(zone);
     }
-    for (const HomeCountry& entry : PLATFORM_HOME_COUNTRY) {
-        if (entry.platform == platform) {
-            return std::string(entry.country);
-        }
-    }
-    return std::string(UNKNOWN_COUNTRY);
+    const Platform* row = find_platform(platform);
+    return std::string(row != nullptr ? row->home_country : UNKNOWN_COUNTRY);
 }
 
 PlatformPlan plan_platform(const PlatformQuery& query) {

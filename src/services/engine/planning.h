@@ -34,9 +34,6 @@ std::string search_url(std::string_view platform, std::string_view terms, std::s
 // platform's home country, else "Non précisé".
 std::string country_for(std::string_view platform, std::string_view zone);
 
-// Whether a zone value stands for no particular country.
-bool is_no_country(std::string_view zone);
-
 // 35 when one platform was chosen (anything but "Toutes", the empty text included), else 12.
 int search_limit(std::string_view platform);
 
