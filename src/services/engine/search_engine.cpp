@@ -21,8 +21,7 @@ std::vector<Listing> SearchEngine::search(const SearchRequest& request) {
         return {};
     }
     log_.clear();
-    SearchContext context{session_, settings_, log_};
-    std::vector<Listing> results = parallel_search(context, request);
+    std::vector<Listing> results = parallel_search(context(), request);
     if (session_.cancelled()) {
         return {};
     }
@@ -69,6 +68,10 @@ void SearchEngine::cancel() {
     session_.cancel();
 }
 
+SearchContext SearchEngine::context() {
+    return {session_, settings_, log_};
+}
+
 std::string SearchEngine::build_terms(const std::string& query, const std::string& brand,
                                       const std::string& type) {
     return quorvane::build_terms(query, brand, type);
@@ -89,18 +92,15 @@ std::string SearchEngine::_country_for(const std::string& platform, const std::s
 }
 
 std::vector<Listing> SearchEngine::_fetch_platform(const PlatformQuery& query) {
-    SearchContext context{session_, settings_, log_};
-    return fetch_platform(context, query, plan_platform(query));
+    return fetch_platform(context(), query, plan_platform(query));
 }
 
 std::vector<Listing> SearchEngine::_fetch_platform_direct(const PlatformQuery& query) {
-    SearchContext context{session_, settings_, log_};
-    return fetch_platform_direct(context, query, plan_platform(query));
+    return fetch_platform_direct(context(), query, plan_platform(query));
 }
 
 std::vector<Listing> SearchEngine::_fetch_platform_via_web_index(const PlatformQuery& query) {
-    SearchContext context{session_, settings_, log_};
-    return fetch_platform_via_web_index(context, query, plan_platform(query));
+    return fetch_platform_via_web_index(context(), query, plan_platform(query));
 }
 
 std::vector<Listing> SearchEngine::_extract_from_soup(const PlatformQuery& query,

@@ -18,6 +18,8 @@
 
 namespace quorvane {
 
+struct SearchContext;
+
 // Turns the user's filters into listings from up to eleven platforms, queried in parallel.
 // One search runs at a time on an engine; status_snapshot() may be called from any thread
 // while it runs. cancel() (any thread) aborts the running search and every later one: requests
@@ -73,6 +75,9 @@ class SearchEngine {
     static std::string _clean_redirect_url(const std::string& url);
 
   private:
+    // The session, settings and log for the work of one search or one platform.
+    SearchContext context();
+
     EngineSettings settings_;
     HttpSession session_;
     SearchLog log_;

@@ -4,7 +4,7 @@
 
 namespace quorvane {
 
-std::vector<Listing> fetch_platform_direct(SearchContext& context, const PlatformQuery& query,
+std::vector<Listing> fetch_platform_direct(const SearchContext& context, const PlatformQuery& query,
                                            const PlatformPlan& plan) {
     const std::string& url = plan.search_url;
     if (url.empty()) {

@@ -11,7 +11,7 @@ namespace quorvane {
 
 // The listings of the platform's own search page: fetched from plan.search_url, recorded
 // among the links, harvested. A failed fetch is one error line and no listing.
-std::vector<Listing> fetch_platform_direct(SearchContext& context, const PlatformQuery& query,
+std::vector<Listing> fetch_platform_direct(const SearchContext& context, const PlatformQuery& query,
                                            const PlatformPlan& plan);
 
 }  // namespace quorvane

@@ -76,7 +76,7 @@ void sort_results(std::vector<Listing>& results) {
 
 }  // namespace
 
-std::vector<Listing> parallel_search(SearchContext& context, const SearchRequest& request) {
+std::vector<Listing> parallel_search(const SearchContext& context, const SearchRequest& request) {
     const SearchPlan plan = plan_search(request);
     const std::vector<std::string> excluded = normalized_words(request.exclude);
     std::vector<Listing> results;

@@ -13,6 +13,6 @@ namespace quorvane {
 // per listing key (the first to arrive), sorted by platform, price and lower-case title. A
 // platform that throws is one error line. Platforms not started when the session is cancelled
 // are skipped.
-std::vector<Listing> parallel_search(SearchContext& context, const SearchRequest& request);
+std::vector<Listing> parallel_search(const SearchContext& context, const SearchRequest& request);
 
 }  // namespace quorvane

@@ -14,7 +14,7 @@ constexpr std::string_view NOTHING_USABLE = "0 annonce exploitable";
 
 }  // namespace
 
-std::vector<Listing> fetch_platform(SearchContext& context, const PlatformQuery& query,
+std::vector<Listing> fetch_platform(const SearchContext& context, const PlatformQuery& query,
                                     const PlatformPlan& plan) {
     const std::string& platform = query.platform;
     std::vector<Listing> direct = fetch_platform_direct(context, query, plan);

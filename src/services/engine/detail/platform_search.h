@@ -11,7 +11,7 @@ namespace quorvane {
 
 // One platform's listings: its own search page first, the web index (with plan.fallback_limit)
 // when that gives none. Sets the platform's status to what it found.
-std::vector<Listing> fetch_platform(SearchContext& context, const PlatformQuery& query,
+std::vector<Listing> fetch_platform(const SearchContext& context, const PlatformQuery& query,
                                     const PlatformPlan& plan);
 
 }  // namespace quorvane

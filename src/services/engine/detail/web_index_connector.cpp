@@ -31,7 +31,7 @@ std::string index_failure(const HttpResponse& response) {
 
 }  // namespace
 
-std::vector<Listing> fetch_platform_via_web_index(SearchContext& context,
+std::vector<Listing> fetch_platform_via_web_index(const SearchContext& context,
                                                   const PlatformQuery& query,
                                                   const PlatformPlan& plan) {
     const std::string& platform = query.platform;
