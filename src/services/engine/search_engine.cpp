@@ -31,12 +31,11 @@ std::vector<Listing> SearchEngine::search(const SearchRequest& request) {
 }
 
 std::vector<Listing> SearchEngine::search(const std::string& query, const std::string& brand,
-                                          const std::string& country, const std::string& platform,
-                                          const std::string& type_filter,
+                                          const std::string& zone, const std::string& platform,
+                                          const std::string& type,
                                           std::optional<std::int64_t> price_max,
                                           std::optional<std::int64_t> price_min) {
-    return search(
-        SearchRequest{query, brand, country, platform, type_filter, price_min, price_max, {}});
+    return search(SearchRequest{query, brand, zone, platform, type, price_min, price_max, {}});
 }
 
 Stats SearchEngine::stats() const {

@@ -33,9 +33,9 @@ class SearchEngine {
     std::vector<Listing> search(const SearchRequest& request);
     // The same search with the filters in their historical order.
     std::vector<Listing> search(const std::string& query = "", const std::string& brand = "Toutes",
-                                const std::string& country = "Toutes",
+                                const std::string& zone = "Toutes",
                                 const std::string& platform = "Toutes",
-                                const std::string& type_filter = "Tous",
+                                const std::string& type = "Tous",
                                 std::optional<std::int64_t> price_max = std::nullopt,
                                 std::optional<std::int64_t> price_min = std::nullopt);
 
