@@ -20,11 +20,11 @@ namespace quorvane {
 
 struct SearchContext;
 
-// Turns the user's filters into listings from up to eleven platforms, queried in parallel.
-// One search runs at a time on an engine; status_snapshot() may be called from any thread
-// while it runs. cancel() (any thread) aborts the running search and every later one: requests
-// in flight fail at once, queued platforms are skipped, and search() returns an empty list
-// without replacing last_results.
+// Turns the user's filters into listings from the platforms of PLATFORM_TABLE, queried in
+// parallel. One search runs at a time on an engine; status_snapshot() may be called from any
+// thread while it runs. cancel() (any thread) aborts the running search and every later one:
+// requests in flight fail at once, queued platforms are skipped, and search() returns an empty
+// list without replacing the last results.
 class SearchEngine {
   public:
     SearchEngine();
