@@ -36,7 +36,8 @@ int run_classify(std::span<const std::string> args) {
     std::ios::sync_with_stdio(false);
     bool all_lines_read = true;
     std::string line;
-    for (std::size_t line_number = 1; std::getline(std::cin, line); ++line_number) {
+    // Stops reading once standard output fails: nothing more could be written.
+    for (std::size_t line_number = 1; std::cout && std::getline(std::cin, line); ++line_number) {
         // The JSON reader refuses invalid UTF-8, and pages often carry some.
         const auto value = nlohmann::json::parse(to_valid_utf8(line), nullptr, false);
         if (!value.is_string()) {

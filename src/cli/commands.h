@@ -4,8 +4,9 @@
 #include <string>
 
 // The commands of quorvane-cli. Each takes the arguments after its name and returns the
-// process exit status: 0 on success, 2 for bad arguments (after a usage message on stderr),
-// 1 for any other failure (after a message on stderr).
+// process exit status (EXIT_STATUS_HELP in options.h): 0 on success, 2 for bad arguments
+// (after a usage message on stderr), 1 for any other failure (after a message on stderr), and
+// for search 3 when every platform failed.
 namespace quorvane::cli {
 
 int run_classify(std::span<const std::string> args);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/options.h"
 
 namespace {
 
@@ -35,7 +36,18 @@ void print_help(std::ostream& out) {
         out << "  " << command.name << std::string(12 - command.name.size(), ' ') << command.summary
             << '\n';
     }
-    out << "\nquorvane-cli --help shows this text.\n";
+    out << "\nquorvane-cli --help shows this text.\n\n" << quorvane::cli::EXIT_STATUS_HELP;
+}
+
+// Output that could not be written (a full disk, a closed pipe) is a failure, whatever the
+// command's own status.
+int with_output_written(int status) {
+    std::cout.flush();
+    if (!std::cout) {
+        std::cerr << "quorvane-cli: cannot write to standard output\n";
+        return quorvane::cli::EXIT_FAILED;
+    }
+    return status;
 }
 
 }  // namespace
@@ -48,11 +60,11 @@ int main(int argc, char** argv) {
     }
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         print_help(std::cout);
-        return 0;
+        return with_output_written(0);
     }
     for (const Command& command : COMMANDS) {
         if (args[0] == command.name) {
-            return command.run(std::span(args).subspan(1));
+            return with_output_written(command.run(std::span(args).subspan(1)));
         }
     }
     std::cerr << "quorvane-cli: unknown command '" << args[0] << "'\n\n";

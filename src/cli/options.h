@@ -13,6 +13,14 @@ namespace quorvane::cli {
 
 inline constexpr int EXIT_FAILED = 1;
 inline constexpr int EXIT_USAGE = 2;
+inline constexpr int EXIT_EVERY_PLATFORM_FAILED = 3;
+
+inline constexpr std::string_view EXIT_STATUS_HELP =
+    "Exit status:\n"
+    "  0  success\n"
+    "  1  runtime error, or standard output could not be written\n"
+    "  2  bad arguments\n"
+    "  3  search: every platform failed (none answered, not even without ads)\n";
 
 // Options written "--name VALUE" or "--name=VALUE", each at most once, and positional
 // arguments.

@@ -8,6 +8,7 @@
 #include "cli/listing_formats.h"
 #include "cli/listing_json.h"
 #include "cli/options.h"
+#include "cli/platform_failures.h"
 #include "data/catalog.h"
 #include "services/engine/search_engine.h"
 
@@ -92,6 +93,10 @@ int run_search(std::span<const std::string> args) {
     }
     for (const std::string& line : engine.errors_snapshot()) {
         std::cerr << line << '\n';
+    }
+    if (every_platform_failed(engine)) {
+        std::cerr << "quorvane-cli: every platform failed\n";
+        return EXIT_EVERY_PLATFORM_FAILED;
     }
     return 0;
 }

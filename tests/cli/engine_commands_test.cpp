@@ -185,15 +185,42 @@ TEST(EngineCommands, SearchThroughTheFakeWeb) {
               "title,brand,model,type,price,currency,country,platform,state,url,date,score\r");
     EXPECT_THAT(csv_run.output_lines[1], StartsWith("Yaesu FT-991A usato,Yaesu,FT-991A,"));
 
-    // No route for the other platform: its error lines come at the end, on stderr.
+    // No route for the other platform: its error lines come at the end, on stderr, and as
+    // the only platform asked failed, so does the search.
     auto failing = base;
     failing[4] = "HamAds";
     const CliRun failed = run_cli(failing);
-    EXPECT_EQ(failed.exit_status, 0);
+    EXPECT_EQ(failed.exit_status, 3);
     EXPECT_TRUE(failed.output_lines.empty());
     EXPECT_THAT(failed.errors, HasSubstr("HamAds: 0 annonce exploitable\n"
                                          "HamAds: accès direct impossible ("));
     EXPECT_THAT(failed.errors, HasSubstr("HamAds: index web impossible ("));
+    EXPECT_THAT(failed.errors, HasSubstr("quorvane-cli: every platform failed\n"));
+}
+
+TEST(EngineCommands, SearchFailsOnlyWhenNoPlatformAnswered) {
+    // Subito's page answers without any ad; eBay and every web-index request get a 404.
+    const nlohmann::json scenario = {
+        {"routes",
+         {{{"host", "www.subito.it"},
+           {"path", "/annunci-italia/vendita/usato/"},
+           {"body", "<html><body><p>Nessun risultato</p></body></html>"}}}}};
+    quorvane::testing::FakeWeb web(scenario);
+    const std::vector<std::string> base{"search",        "--query",     "yaesu",        "--proxy",
+                                        web.proxy_url(), "--ca-bundle", web.ca_bundle()};
+    const std::vector<std::pair<std::vector<std::string>, int>> cases{
+        {{"--platform", "Subito"}, 0},  // answered with no ads: not a failure
+        {{"--zone", "Italie"}, 0},      // Subito answered, eBay failed
+        {{"--platform", "eBay"}, 3},
+        {{"--zone", "Royaume-Uni"}, 3},  // eBay alone
+    };
+    for (const auto& [filters, status] : cases) {
+        auto args = base;
+        args.insert(args.end(), filters.begin(), filters.end());
+        const CliRun run = run_cli(args);
+        EXPECT_EQ(run.exit_status, status) << filters[0] << " " << filters[1] << "\n" << run.errors;
+        EXPECT_TRUE(run.output_lines.empty());
+    }
 }
 
 }  // namespace
