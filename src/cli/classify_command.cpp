@@ -24,15 +24,9 @@ nlohmann::ordered_json classification_of(const std::string& text) {
     return result;
 }
 
-}  // namespace
-
 // Reads one JSON string per line and writes one JSON object per line, in the same order.
 // A line that is not a JSON string is reported and skipped; the others are still written.
-int run_classify(std::span<const std::string> args) {
-    if (!args.empty()) {
-        std::cerr << "Usage: quorvane-cli classify < lines-of-json-strings\n";
-        return 2;
-    }
+int run_classify(const Options&) {
     std::ios::sync_with_stdio(false);
     bool all_lines_read = true;
     std::string line;
@@ -49,7 +43,19 @@ int run_classify(std::span<const std::string> args) {
         std::cout << classification_of(value.get<std::string>()).dump() << '\n';
     }
     std::cout.flush();
-    return all_lines_read ? 0 : 1;
+    return all_lines_read ? 0 : EXIT_FAILED;
 }
+
+}  // namespace
+
+const Command CLASSIFY_COMMAND{
+    "classify",
+    "classify JSON strings read from standard input, one per line",
+    {},
+    "< lines-of-json-strings",
+    0,
+    false,
+    run_classify,
+};
 
 }  // namespace quorvane::cli

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "cli/commands.h"
+#include "cli/common_options.h"
 #include "cli/listing_formats.h"
 #include "cli/listing_json.h"
 #include "cli/options.h"
@@ -16,9 +17,19 @@ namespace quorvane::cli {
 
 namespace {
 
-constexpr std::string_view SYNOPSIS =
-    "search [--query Q] [--brand B] [--zone Z] [--platform P] [--type T] [--price-min N] "
-    "[--price-max N] [--format jsonl|csv|table] [--proxy URL] [--ca-bundle FILE]";
+constexpr std::array OPTIONS{
+    QUERY_OPTION,
+    BRAND_OPTION,
+    ZONE_OPTION,
+    PLATFORM_FILTER_OPTION,
+    TYPE_OPTION,
+    OptionSpec{"price-min", "N", ValueKind::price, "lowest price in euros"},
+    OptionSpec{"price-max", "N", ValueKind::price, "highest price in euros"},
+    FORMAT_OPTION,
+    OptionSpec{"proxy", "URL", ValueKind::text, "proxy for every request (default: none)"},
+    OptionSpec{"ca-bundle", "FILE", ValueKind::text,
+               "PEM certificates to trust instead of the system's"},
+};
 constexpr auto STATUS_POLL_INTERVAL = std::chrono::milliseconds(100);
 
 // Writes "platform: status" to stderr for every entry new or changed since `shown`.
@@ -33,38 +44,24 @@ void show_changed_statuses(const StatusEntries& now, StatusEntries& shown) {
     shown = now;
 }
 
-}  // namespace
-
-int run_search(std::span<const std::string> args) {
-    const auto options = Options::parse(args,
-                                        {"query", "brand", "zone", "platform", "type", "price-min",
-                                         "price-max", "format", "proxy", "ca-bundle"},
-                                        0);
-    if (!options) {
-        return usage(SYNOPSIS);
-    }
-    bool bad = false;
-    const auto price_min = options->integer("price-min", bad);
-    const auto price_max = options->integer("price-max", bad);
-    const std::string format = options->value_or("format", "jsonl");
-    if (bad || (format != "jsonl" && format != "csv" && format != "table")) {
-        return usage(SYNOPSIS);
-    }
+int run_search(const Options& options) {
+    const auto price_min = options.integer("price-min");
+    const auto price_max = options.integer("price-max");
+    const std::string format = options.value_or("format", "jsonl");
 
     EngineSettings settings;
-    settings.http.proxy = options->value_or("proxy", "");
-    settings.http.ca_bundle = options->value_or("ca-bundle", "");
+    settings.http.proxy = options.value_or("proxy", "");
+    settings.http.ca_bundle = options.value_or("ca-bundle", "");
     SearchEngine engine(settings);
     std::vector<Listing> results;
     std::string failure;
     std::atomic<bool> done = false;
     std::jthread worker([&] {
         try {
-            results =
-                engine.search(options->value_or("query", ""), options->value_or("brand", ANY_BRAND),
-                              options->value_or("zone", ZONES.front()),
-                              options->value_or("platform", ANY_PLATFORM),
-                              options->value_or("type", ANY_TYPE), price_max, price_min);
+            results = engine.search(
+                options.value_or("query", ""), options.value_or("brand", ANY_BRAND),
+                options.value_or("zone", ZONES.front()), options.value_or("platform", ANY_PLATFORM),
+                options.value_or("type", ANY_TYPE), price_max, price_min);
         } catch (const std::exception& error) {
             failure = error.what();
         }
@@ -100,5 +97,14 @@ int run_search(std::span<const std::string> args) {
     }
     return 0;
 }
+
+}  // namespace
+
+const Command SEARCH_COMMAND{
+    "search",   "search the platforms; listings on stdout, statuses and errors on stderr",
+    OPTIONS,    "",
+    0,          true,
+    run_search,
+};
 
 }  // namespace quorvane::cli

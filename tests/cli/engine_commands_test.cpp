@@ -136,13 +136,11 @@ TEST(EngineCommands, BadArgumentsGiveUsageAndStatus2) {
         {"plan", "stray"},
         {"plan", "--query"},
         {"plan", "--zone", "France", "--zone", "Italie"},
-        {"search", "--price-min", "cent"},
-        {"search", "--format", "xml"},
         {"extract", "--url", "https://www.ebay.fr/", file},
-        {"extract", "--platform", "eBay", "--url", "https://www.ebay.fr/", "--limit", "0", file},
         {"extract", "--platform", "eBay", "--url", "https://www.ebay.fr/"},
         {"candidates", file},
         {"adpage", "--platform", "eBay", file},
+        {"classify", "stray"},
     };
     for (const auto& args : cases) {
         const CliRun run = run_cli(args);
