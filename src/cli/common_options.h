@@ -28,6 +28,7 @@ inline constexpr OptionSpec CHARSET_OPTION{
 
 inline constexpr OptionSpec FORMAT_OPTION{
     "format", "FORMAT", ValueKind::format,
-    "listings as JSON lines, CSV or an aligned table (default jsonl)"};
+    "listings as JSON lines, CSV or an aligned table (default jsonl); the table shows control "
+    "and bidirectional-control characters as U+FFFD"};
 
 }  // namespace quorvane::cli

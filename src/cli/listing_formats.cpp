@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/terminal_text.h"
 #include "services/text/unicode_text.h"
 
 namespace quorvane::cli {
@@ -62,7 +63,11 @@ void write_table(std::ostream& out, const std::vector<Listing>& listings) {
     std::copy(COLUMN_HEADINGS.begin(), COLUMN_HEADINGS.end(), headings.begin());
     rows.push_back(headings);
     for (const Listing& listing : listings) {
-        rows.push_back(listing.as_row());
+        std::array<std::string, 10> row = listing.as_row();
+        for (std::string& cell : row) {
+            cell = terminal_safe(cell);
+        }
+        rows.push_back(std::move(row));
     }
     std::array<std::size_t, 10> widths{};
     for (const auto& row : rows) {

@@ -11,7 +11,8 @@ namespace quorvane::cli {
 void write_csv(std::ostream& out, const std::vector<Listing>& listings);
 
 // The results table as the desktop program shows it: the ten column headings and each
-// listing's row, in columns padded to their widest cell.
+// listing's row, in columns padded to their widest cell. Characters that would act on the
+// terminal (controls, bidirectional controls) show as U+FFFD (terminal_safe).
 void write_table(std::ostream& out, const std::vector<Listing>& listings);
 
 }  // namespace quorvane::cli

@@ -23,23 +23,28 @@ std::string option_with_value(const OptionSpec& option) {
     return "--" + std::string(option.name) + " " + std::string(option.placeholder);
 }
 
-// The text on lines of at most HELP_WIDTH characters, each after `indent` spaces, broken only
-// after the ", " of a list so that no name is cut.
-void write_wrapped(std::ostream& out, std::string_view text, std::size_t indent) {
-    constexpr std::string_view SEPARATOR = ", ";
-    std::size_t column = 0;
+// The rest of a help line from column `indent` on: the text's pieces (cut after each
+// `separator`, whose trailing space goes) on lines of at most HELP_WIDTH characters, the
+// following lines indented to the same column.
+void write_wrapped(std::ostream& out, std::string_view text, std::size_t indent,
+                   std::string_view separator) {
+    std::size_t column = indent;
     while (!text.empty()) {
-        const std::size_t end = text.find(SEPARATOR);
+        const std::size_t end = text.find(separator);
         const std::string_view piece =
-            end == std::string_view::npos ? text : text.substr(0, end + 1);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + SEPARATOR.size());
+            end == std::string_view::npos ? text : text.substr(0, end + separator.size() - 1);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + separator.size());
         const std::size_t length = code_point_length(piece);
         if (column > indent && column + 1 + length > HELP_WIDTH) {
-            out << '\n';
-            column = 0;
+            out << '\n' << std::string(indent, ' ');
+            column = indent;
         }
-        out << (column == 0 ? std::string(indent, ' ') : std::string(" ")) << piece;
-        column += (column == 0 ? indent : 1) + length;
+        if (column > indent) {
+            out << ' ';
+            ++column;
+        }
+        out << piece;
+        column += length;
     }
     out << '\n';
 }
@@ -135,9 +140,11 @@ void write_help(std::ostream& out, const Command& command) {
     const std::size_t indent = 2 + width + 2;
     for (const OptionSpec& option : command.options) {
         const std::string head = option_with_value(option);
-        out << "  " << head << std::string(indent - 2 - head.size(), ' ') << option.help << '\n';
+        out << "  " << head << std::string(indent - 2 - head.size(), ' ');
+        write_wrapped(out, option.help, indent, " ");
         if (const std::string accepted = accepted_values(option.kind); !accepted.empty()) {
-            write_wrapped(out, accepted, indent);
+            out << std::string(indent, ' ');
+            write_wrapped(out, accepted, indent, ", ");
         }
     }
     out << "  " << HELP_OPTION << std::string(indent - 2 - HELP_OPTION.size(), ' ')

@@ -10,6 +10,7 @@
 #include "cli/listing_json.h"
 #include "cli/options.h"
 #include "cli/platform_failures.h"
+#include "cli/terminal_text.h"
 #include "data/catalog.h"
 #include "services/engine/search_engine.h"
 
@@ -32,14 +33,15 @@ constexpr std::array OPTIONS{
 };
 constexpr auto STATUS_POLL_INTERVAL = std::chrono::milliseconds(100);
 
-// Writes "platform: status" to stderr for every entry new or changed since `shown`.
+// Writes "platform: status" to stderr for every entry new or changed since `shown`. Statuses
+// and error lines may quote what a server sent, so they are made safe for the terminal.
 void show_changed_statuses(const StatusEntries& now, StatusEntries& shown) {
     for (const auto& entry : now) {
         const auto same = std::find(shown.begin(), shown.end(), entry);
         if (same != shown.end()) {
             continue;
         }
-        std::cerr << entry.first << ": " << entry.second << '\n';
+        std::cerr << terminal_safe(entry.first + ": " + entry.second) << '\n';
     }
     shown = now;
 }
@@ -89,7 +91,7 @@ int run_search(const Options& options) {
         }
     }
     for (const std::string& line : engine.errors_snapshot()) {
-        std::cerr << line << '\n';
+        std::cerr << terminal_safe(line) << '\n';
     }
     if (every_platform_failed(engine)) {
         std::cerr << "quorvane-cli: every platform failed\n";

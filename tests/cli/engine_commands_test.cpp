@@ -196,6 +196,34 @@ TEST(EngineCommands, SearchThroughTheFakeWeb) {
     EXPECT_THAT(failed.errors, HasSubstr("quorvane-cli: every platform failed\n"));
 }
 
+TEST(EngineCommands, SearchTableShowsTerminalControlsAsPlaceholders) {
+    // An escape sequence, a bell, a right-to-left override and an isolate: what a terminal
+    // would act on instead of showing (the page writes the first two as character references;
+    // raw, the HTML parser replaces them). JSON keeps them, escaped.
+    const std::string page_title = "Yaesu FT-710 &#27;[2J&#7;\u202Eossa\u2066x\u2069 fin";
+    const std::string title = "Yaesu FT-710 \x1b[2J\a\u202Eossa\u2066x\u2069 fin";
+    const nlohmann::json scenario = {
+        {"routes",
+         {{{"host", "www.subito.it"},
+           {"path", "/annunci-italia/vendita/usato/"},
+           {"body", "<ul><li><a href='/audio/yaesu-3.htm'>" + page_title +
+                        "</a> <p>650 €</p></li></ul>"}}}}};
+    quorvane::testing::FakeWeb web(scenario);
+    std::vector<std::string> args{"search",        "--query",  "yaesu",         "--platform",
+                                  "Subito",        "--proxy",  web.proxy_url(), "--ca-bundle",
+                                  web.ca_bundle(), "--format", "table"};
+    const CliRun table = run_cli(args);
+    ASSERT_EQ(table.exit_status, 0) << table.errors;
+    ASSERT_EQ(table.output_lines.size(), 2u);
+    EXPECT_THAT(table.output_lines[1],
+                StartsWith("Yaesu FT-710 \uFFFD[2J\uFFFD\uFFFDossa\uFFFDx\uFFFD fin  Yaesu  "));
+
+    args.back() = "jsonl";
+    const CliRun json = run_cli(args);
+    ASSERT_EQ(json.output_lines.size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(json.output_lines[0])["title"], title);
+}
+
 TEST(EngineCommands, SearchFailsOnlyWhenNoPlatformAnswered) {
     // Subito's page answers without any ad; eBay and every web-index request get a 404.
     const nlohmann::json scenario = {
