@@ -28,7 +28,9 @@ inline constexpr OptionSpec CHARSET_OPTION{
 
 inline constexpr OptionSpec FORMAT_OPTION{
     "format", "FORMAT", ValueKind::format,
-    "listings as JSON lines, CSV or an aligned table (default jsonl); the table shows control "
-    "and bidirectional-control characters as U+FFFD"};
+    "listings as JSON lines (the default); as CSV for spreadsheets (UTF-8 with a byte-order "
+    "mark, cells separated by \";\", a cell that could start a formula preceded by an "
+    "apostrophe); or as an aligned table, which shows control and bidirectional-control "
+    "characters as U+FFFD"};
 
 }  // namespace quorvane::cli

@@ -2,7 +2,7 @@
 
 #include "cli/commands.h"
 #include "cli/common_options.h"
-#include "cli/listing_json.h"
+#include "cli/listing_formats.h"
 #include "cli/options.h"
 #include "cli/page_file.h"
 #include "data/catalog.h"
@@ -24,6 +24,7 @@ constexpr std::array OPTIONS{
     TYPE_OPTION,
     OptionSpec{"limit", "N", ValueKind::limit, "most listings to keep (default 35)"},
     CHARSET_OPTION,
+    FORMAT_OPTION,
 };
 
 int run_extract(const Options& options) {
@@ -39,9 +40,7 @@ int run_extract(const Options& options) {
         options.value_or("terms", DEFAULT_TERMS), options.value_or("zone", ZONES.front()),
         options.value_or("brand", ANY_BRAND), options.value_or("type", ANY_TYPE),
         static_cast<int>(limit));
-    for (const Listing& listing : listings) {
-        std::cout << json_line(listing_json(listing)) << '\n';
-    }
+    write_listings(std::cout, options.value_or("format", DEFAULT_LISTING_FORMAT), listings);
     return 0;
 }
 

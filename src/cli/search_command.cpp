@@ -7,7 +7,6 @@
 #include "cli/commands.h"
 #include "cli/common_options.h"
 #include "cli/listing_formats.h"
-#include "cli/listing_json.h"
 #include "cli/options.h"
 #include "cli/platform_failures.h"
 #include "cli/terminal_text.h"
@@ -49,7 +48,6 @@ void show_changed_statuses(const StatusEntries& now, StatusEntries& shown) {
 int run_search(const Options& options) {
     const auto price_min = options.integer("price-min");
     const auto price_max = options.integer("price-max");
-    const std::string format = options.value_or("format", "jsonl");
 
     EngineSettings settings;
     settings.http.proxy = options.value_or("proxy", "");
@@ -81,15 +79,7 @@ int run_search(const Options& options) {
         return EXIT_FAILED;
     }
 
-    if (format == "csv") {
-        write_csv(std::cout, results);
-    } else if (format == "table") {
-        write_table(std::cout, results);
-    } else {
-        for (const Listing& listing : results) {
-            std::cout << json_line(listing_json(listing)) << '\n';
-        }
-    }
+    write_listings(std::cout, options.value_or("format", DEFAULT_LISTING_FORMAT), results);
     for (const std::string& line : engine.errors_snapshot()) {
         std::cerr << terminal_safe(line) << '\n';
     }

@@ -56,9 +56,18 @@ TEST(EngineCommands, PlanListsTermsPlatformsAndUrls) {
 TEST(EngineCommands, ExtractWritesListingsWithTheTwelveFields) {
     // A byte-order mark and one invalid byte: dropped and replaced.
     const std::string file = write_temp("\xEF\xBB\xBF<p>\xFF</p>" + SUBITO_PAGE);
-    const CliRun run = run_cli({"extract", "--platform", "Subito", "--url",
-                                "https://www.subito.it/annunci-italia/vendita/usato/?q=yaesu",
-                                "--terms", "yaesu", "--limit", "1", file});
+    const std::vector<std::string> args{
+        "extract",
+        "--platform",
+        "Subito",
+        "--url",
+        "https://www.subito.it/annunci-italia/vendita/usato/?q=yaesu",
+        "--terms",
+        "yaesu",
+        "--limit",
+        "1",
+        file};
+    const CliRun run = run_cli(args);
     ASSERT_EQ(run.exit_status, 0) << run.errors;
     ASSERT_EQ(run.output_lines.size(), 1u);
     const auto listing = nlohmann::ordered_json::parse(run.output_lines[0]);
@@ -69,6 +78,14 @@ TEST(EngineCommands, ExtractWritesListingsWithTheTwelveFields) {
     EXPECT_EQ(listing["price"], 650);
     EXPECT_EQ(listing["country"], "Italie");
     EXPECT_EQ(listing["score"], 100);
+
+    auto csv = args;
+    csv.insert(csv.end() - 1, {"--format", "csv"});
+    const CliRun csv_run = run_cli(csv);
+    ASSERT_EQ(csv_run.exit_status, 0) << csv_run.errors;
+    ASSERT_EQ(csv_run.output_lines.size(), 2u);
+    EXPECT_THAT(csv_run.output_lines[0], StartsWith("\xEF\xBB\xBFtitle;brand;"));
+    EXPECT_THAT(csv_run.output_lines[1], StartsWith("Yaesu FT-710 come nuovo;Yaesu;FT-710;"));
 }
 
 TEST(EngineCommands, CharsetOptionDecodesTheFile) {
@@ -180,8 +197,9 @@ TEST(EngineCommands, SearchThroughTheFakeWeb) {
     ASSERT_EQ(csv_run.exit_status, 0) << csv_run.errors;
     ASSERT_EQ(csv_run.output_lines.size(), 2u);
     EXPECT_EQ(csv_run.output_lines[0],
-              "title,brand,model,type,price,currency,country,platform,state,url,date,score\r");
-    EXPECT_THAT(csv_run.output_lines[1], StartsWith("Yaesu FT-991A usato,Yaesu,FT-991A,"));
+              "\xEF\xBB\xBFtitle;brand;model;type;price;currency;"
+              "country;platform;state;url;date;score\r");
+    EXPECT_THAT(csv_run.output_lines[1], StartsWith("Yaesu FT-991A usato;Yaesu;FT-991A;"));
 
     // No route for the other platform: its error lines come at the end, on stderr, and as
     // the only platform asked failed, so does the search.
