@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "cli/terminal_text.h"
 #include "data/catalog.h"
 #include "services/net/url.h"
 
@@ -116,7 +117,7 @@ std::string accepted_values(ValueKind kind) {
 }
 
 std::string refusal(std::string_view option_name, ValueKind kind, std::string_view value) {
-    return "--" + std::string(option_name) + " '" + std::string(value) + "' is not accepted; " +
+    return "--" + std::string(option_name) + " '" + terminal_safe(value) + "' is not accepted; " +
            "expected " + accepted_values(kind);
 }
 

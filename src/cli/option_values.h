@@ -29,7 +29,8 @@ bool accepts(ValueKind kind, std::string_view value);
 // such as "a whole number from 1 to 2147483647"; empty for free text.
 std::string accepted_values(ValueKind kind);
 
-// The message for a refused value of the option, naming the value and what is accepted.
+// The message for a refused value of the option, naming the value (made terminal_safe) and
+// what is accepted.
 std::string refusal(std::string_view option_name, ValueKind kind, std::string_view value);
 
 // Decimal digits with an optional leading "-" that fit in 64 bits; nullopt otherwise.

@@ -86,6 +86,7 @@ TEST(CommandLine, RefusedValuesAreNamedWithTheAcceptedOnes) {
         {{"candidates", "--platform", "", file}, "--platform ''", "one of: eBay, "},
         {{"plan", "--zone", "france"}, "--zone 'france'", "Monde, Europe, France, "},
         {{"search", "--zone", "Japon"}, "--zone 'Japon'", "Royaume-Uni, Asie"},
+        {{"plan", "--zone", "Fr\x1b[2Jance"}, "--zone 'Fr\uFFFD[2Jance'", "France"},
         {{"plan", "--brand", "icom"}, "--brand 'icom'", "Toutes, Icom, Yaesu, "},
         {{"search", "--type", "micro"}, "--type 'micro'", "Tous, Transceiver HF, "},
         {{"search", "--format", "xml"}, "--format 'xml'", "one of: jsonl, csv, table"},
