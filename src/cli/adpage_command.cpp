@@ -54,8 +54,12 @@ int run_adpage(const Options& options) {
 }  // namespace
 
 const Command ADPAGE_COMMAND{
-    "adpage",   "read a saved ad page as the web-index fallback does", OPTIONS, "FILE", 1, false,
-    run_adpage,
+    .name = "adpage",
+    .summary = "read a saved ad page as the web-index fallback does",
+    .options = OPTIONS,
+    .operands = "FILE",
+    .operand_count = 1,
+    .run = run_adpage,
 };
 
 }  // namespace quorvane::cli

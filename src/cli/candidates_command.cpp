@@ -42,13 +42,12 @@ int run_candidates(const Options& options) {
 }  // namespace
 
 const Command CANDIDATES_COMMAND{
-    "candidates",
-    "list the ad links of a saved web-index results page",
-    OPTIONS,
-    "FILE",
-    1,
-    false,
-    run_candidates,
+    .name = "candidates",
+    .summary = "list the ad links of a saved web-index results page",
+    .options = OPTIONS,
+    .operands = "FILE",
+    .operand_count = 1,
+    .run = run_candidates,
 };
 
 }  // namespace quorvane::cli

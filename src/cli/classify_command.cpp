@@ -49,13 +49,10 @@ int run_classify(const Options&) {
 }  // namespace
 
 const Command CLASSIFY_COMMAND{
-    "classify",
-    "classify JSON strings read from standard input, one per line",
-    {},
-    "< lines-of-json-strings",
-    0,
-    false,
-    run_classify,
+    .name = "classify",
+    .summary = "classify JSON strings read from standard input, one per line",
+    .operands = "< lines-of-json-strings",
+    .run = run_classify,
 };
 
 }  // namespace quorvane::cli

@@ -47,8 +47,12 @@ int run_extract(const Options& options) {
 }  // namespace
 
 const Command EXTRACT_COMMAND{
-    "extract",   "harvest the listings of a saved search page", OPTIONS, "FILE", 1, false,
-    run_extract,
+    .name = "extract",
+    .summary = "harvest the listings of a saved search page",
+    .options = OPTIONS,
+    .operands = "FILE",
+    .operand_count = 1,
+    .run = run_extract,
 };
 
 }  // namespace quorvane::cli

@@ -38,8 +38,8 @@ constexpr OptionSpec required(OptionSpec option) {
 struct Command {
     std::string_view name;
     std::string_view summary;
-    std::span<const OptionSpec> options;
-    std::string_view operands;  // written after the options in the synopsis, e.g. "FILE"
+    std::span<const OptionSpec> options{};
+    std::string_view operands{};  // written after the options in the synopsis, e.g. "FILE"
     std::size_t operand_count = 0;
     bool ends_with_every_platform_failed = false;  // may exit EXIT_EVERY_PLATFORM_FAILED
     int (*run)(const Options& options) = nullptr;

@@ -49,8 +49,10 @@ int run_plan(const Options& options) {
 }  // namespace
 
 const Command PLAN_COMMAND{
-    "plan",   "show the terms, platforms and URLs a search would use", OPTIONS, "", 0, false,
-    run_plan,
+    .name = "plan",
+    .summary = "show the terms, platforms and URLs a search would use",
+    .options = OPTIONS,
+    .run = run_plan,
 };
 
 }  // namespace quorvane::cli

@@ -36,21 +36,15 @@ bool answered(const std::string& platform, const std::vector<std::string>& error
 
 }  // namespace
 
-std::vector<std::string> failed_platforms(const SearchEngine& engine) {
+bool every_platform_failed(const SearchEngine& engine) {
+    const StatusEntries statuses = engine.status_snapshot();
     const std::vector<std::string> errors = engine.errors_snapshot();
     const LinkEntries links = engine.links_snapshot();
-    std::vector<std::string> failed;
-    for (const auto& [platform, status] : engine.status_snapshot()) {
-        if (status.starts_with(TASK_FAILED) || !answered(platform, errors, links)) {
-            failed.push_back(platform);
-        }
-    }
-    return failed;
-}
-
-bool every_platform_failed(const SearchEngine& engine) {
-    const std::size_t asked = engine.status_snapshot().size();
-    return asked > 0 && failed_platforms(engine).size() == asked;
+    return !statuses.empty() &&
+           std::all_of(statuses.begin(), statuses.end(), [&](const auto& entry) {
+               const auto& [platform, status] = entry;
+               return status.starts_with(TASK_FAILED) || !answered(platform, errors, links);
+           });
 }
 
 }  // namespace quorvane::cli

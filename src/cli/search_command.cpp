@@ -75,7 +75,7 @@ int run_search(const Options& options) {
     worker.join();
     show_changed_statuses(engine.status_snapshot(), shown);
     if (!failure.empty()) {
-        std::cerr << "quorvane-cli: search failed: " << failure << '\n';
+        std::cerr << "quorvane-cli: search failed: " << terminal_safe(failure) << '\n';
         return EXIT_FAILED;
     }
 
@@ -93,10 +93,11 @@ int run_search(const Options& options) {
 }  // namespace
 
 const Command SEARCH_COMMAND{
-    "search",   "search the platforms; listings on stdout, statuses and errors on stderr",
-    OPTIONS,    "",
-    0,          true,
-    run_search,
+    .name = "search",
+    .summary = "search the platforms; listings on stdout, statuses and errors on stderr",
+    .options = OPTIONS,
+    .ends_with_every_platform_failed = true,
+    .run = run_search,
 };
 
 }  // namespace quorvane::cli
