@@ -11,6 +11,7 @@
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
@@ -190,6 +191,10 @@ TEST(EngineCommands, SearchThroughTheFakeWeb) {
     ASSERT_EQ(run.output_lines.size(), 2u);
     EXPECT_EQ(nlohmann::json::parse(run.output_lines[0])["price"], 650);
     EXPECT_THAT(run.errors, HasSubstr("Subito: 2 annonce(s) directe(s)\n"));
+
+    const CliRun unwritten = run_cli(base, "", "/dev/full");
+    EXPECT_EQ(unwritten.exit_status, 1);
+    EXPECT_THAT(unwritten.errors, EndsWith("\nquorvane-cli: cannot write to standard output\n"));
 
     auto csv = base;
     csv.insert(csv.end(), {"--format", "csv", "--price-min", "700"});
