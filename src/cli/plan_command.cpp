@@ -1,6 +1,7 @@
 #include <iostream>
 
 #include "cli/commands.h"
+#include "cli/common_options.h"
 #include "cli/filters.h"
 #include "cli/listing_json.h"
 #include "cli/options.h"
@@ -10,8 +11,9 @@ namespace quorvane::cli {
 
 namespace {
 
-constexpr std::string_view SYNOPSIS =
-    "plan [--query Q] [--brand B] [--zone Z] [--platform P] [--type T]";
+constexpr std::array OPTIONS{
+    QUERY_OPTION, BRAND_OPTION, ZONE_OPTION, PLATFORM_FILTER_OPTION, TYPE_OPTION,
+};
 
 nlohmann::ordered_json plan_json(const SearchPlan& plan) {
     nlohmann::ordered_json platforms = nlohmann::ordered_json::array();
@@ -31,16 +33,18 @@ nlohmann::ordered_json plan_json(const SearchPlan& plan) {
     };
 }
 
-}  // namespace
-
-int run_plan(std::span<const std::string> args) {
-    const auto options = Options::parse(args, {"query", "brand", "zone", "platform", "type"}, 0);
-    const auto filters = options ? filters_from(*options) : std::nullopt;
-    if (!filters) {
-        return usage(SYNOPSIS);
-    }
-    std::cout << json_line(plan_json(plan_search(*filters))) << '\n';
+int run_plan(const Options& options) {
+    std::cout << json_line(plan_json(plan_search(filters_from(options)))) << '\n';
     return 0;
 }
+
+}  // namespace
+
+const Command PLAN_COMMAND{
+    .name = "plan",
+    .summary = "show the terms, platforms and URLs a search would use",
+    .options = OPTIONS,
+    .run = run_plan,
+};
 
 }  // namespace quorvane::cli
