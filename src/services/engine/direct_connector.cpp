@@ -13,6 +13,7 @@ std::vector<Listing> SearchEngine::_fetch_platform_direct(const std::string& pla
     }
     _add_link(platform, url);
     const HttpResponse response = session.get(url, settings_.page_timeouts);
+    _add_page_status(platform, response.ok() ? response.status : 0);
     if (!response.ok() || response.is_error_status()) {
         const std::string description = response.ok() ? describe_status(response) : response.error;
         _add_error(platform + ": accès direct impossible (" + description + ")");

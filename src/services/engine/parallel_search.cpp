@@ -102,7 +102,8 @@ std::vector<Listing> SearchEngine::search(const std::string& query, const std::s
         SearchRequest{query, brand, country, platform, type_filter, price_min, price_max, {}});
 }
 
-std::vector<Listing> SearchEngine::search(const SearchRequest& request) {
+std::vector<Listing> SearchEngine::search(const SearchRequest& request,
+                                          const std::vector<std::string>& skipped) {
     if (session.cancelled()) {
         return {};
     }
@@ -115,11 +116,15 @@ std::vector<Listing> SearchEngine::search(const SearchRequest& request) {
         std::lock_guard lock(state_lock);
         last_errors.clear();
         search_links.clear();
+        page_statuses.clear();
         platform_status.clear();
     }
     std::vector<Listing> results;
     std::unordered_set<std::string> taken_keys;
-    const std::vector<std::string> plan = _platforms_for(request.platform, country);
+    std::vector<std::string> plan = _platforms_for(request.platform, country);
+    std::erase_if(plan, [&skipped](const std::string& label) {
+        return std::find(skipped.begin(), skipped.end(), label) != skipped.end();
+    });
     const int limit = search_limit(request.platform);
 
     BlockingQueue<TaskResult> ended;

@@ -24,6 +24,11 @@ LinkEntries SearchEngine::links_snapshot() const {
     return search_links;
 }
 
+PageStatuses SearchEngine::page_statuses_snapshot() const {
+    std::lock_guard lock(state_lock);
+    return page_statuses;
+}
+
 std::vector<Listing> SearchEngine::results_snapshot() const {
     std::lock_guard lock(state_lock);
     return last_results;
@@ -52,6 +57,11 @@ void SearchEngine::_add_error(const std::string& line) {
 void SearchEngine::_add_link(const std::string& label, const std::string& url) {
     std::lock_guard lock(state_lock);
     search_links.emplace_back(label, url);
+}
+
+void SearchEngine::_add_page_status(const std::string& platform, long status) {
+    std::lock_guard lock(state_lock);
+    page_statuses.emplace_back(platform, status);
 }
 
 }  // namespace quorvane

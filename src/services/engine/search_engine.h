@@ -22,6 +22,8 @@ struct EngineSettings {
 
 using StatusEntries = std::vector<std::pair<std::string, std::string>>;
 using LinkEntries = std::vector<std::pair<std::string, std::string>>;
+// The HTTP status that each platform's own search page answered with, 0 when none came.
+using PageStatuses = std::vector<std::pair<std::string, long>>;
 // The five counters of the statistics strip, in display order:
 // annonces, marques, types, pays, plateformes.
 using Stats = std::vector<std::pair<std::string, std::int64_t>>;
@@ -36,7 +38,9 @@ class SearchEngine {
     SearchEngine();
     explicit SearchEngine(EngineSettings settings);
 
-    std::vector<Listing> search(const SearchRequest& request);
+    // Platforms named in `skipped` are left out of the plan (a watch backing off from them).
+    std::vector<Listing> search(const SearchRequest& request,
+                                const std::vector<std::string>& skipped = {});
     // The same search with the filters in their historical order.
     std::vector<Listing> search(const std::string& query = "", const std::string& brand = "Toutes",
                                 const std::string& country = "Toutes",
@@ -51,6 +55,7 @@ class SearchEngine {
     StatusEntries status_snapshot() const;
     std::vector<std::string> errors_snapshot() const;
     LinkEntries links_snapshot() const;
+    PageStatuses page_statuses_snapshot() const;
     std::vector<Listing> results_snapshot() const;
 
     void cancel();
@@ -96,6 +101,7 @@ class SearchEngine {
     void _set_status(const std::string& platform, const std::string& status);
     void _add_error(const std::string& line);
     void _add_link(const std::string& label, const std::string& url);
+    void _add_page_status(const std::string& platform, long status);
 
     EngineSettings settings_;
     HttpSession session;
@@ -103,6 +109,7 @@ class SearchEngine {
     std::vector<Listing> last_results;
     std::vector<std::string> last_errors;
     LinkEntries search_links;
+    PageStatuses page_statuses;
     StatusEntries platform_status;  // insertion-ordered
 };
 
