@@ -72,6 +72,28 @@ TEST(Store, NewFileGetsTheSchemaWalAndItsOwner) {
     EXPECT_TRUE(again.searches().empty());
 }
 
+TEST(Store, AnOlderStoreIsMigratedWithItsData) {
+    const auto path = fresh_store_path();
+    {
+        // A store as version 1 wrote it.
+        SqliteDatabase db(path);
+        db.execute(quorvane::MIGRATIONS[0]);
+        db.execute(
+            "INSERT INTO saved_searches (name, request, interval_seconds, notify, created_at) "
+            "VALUES ('old', '{\"query\":\"icom\"}', 3600, 1, '2026-01-01T00:00:00Z')");
+        db.execute(("PRAGMA application_id = " + std::to_string(Store::APPLICATION_ID)).c_str());
+        db.execute("PRAGMA user_version = 1");
+    }
+    Store store(path);
+    const auto old = store.find_search("old");
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->request.query, "icom");
+    EXPECT_EQ(old->interval, std::chrono::hours(1));
+    EXPECT_TRUE(store.backed_off("old").empty());  // the table version 2 added
+    SqliteDatabase db(path);
+    EXPECT_EQ(number(db, "PRAGMA user_version"), Store::SCHEMA_VERSION);
+}
+
 TEST(Store, SavedSearchesKeepTheirFiltersAndCanBeRenamedAndRemoved) {
     Store store(fresh_store_path());
     SavedSearch search = saved("FT-710 pas cher");
@@ -165,19 +187,59 @@ TEST(Store, UnshownOrUndeliveredRunsTellTheirEventsAgain) {
     Store store(fresh_store_path());
     store.save_search(saved("a"));
     const std::vector listings{ad("https://x.example/1", 500)};
-    EXPECT_EQ(store.record_run("a", listings, Shown::leave).events.size(), 1u);
-    EXPECT_EQ(store.record_run("a", listings, Shown::leave).events.size(), 1u);
+    EXPECT_EQ(store.record_run("a", listings, {}, Shown::leave).events.size(), 1u);
+    EXPECT_EQ(store.record_run("a", listings, {}, Shown::leave).events.size(), 1u);
     store.mark_shown("a", listings);
-    EXPECT_TRUE(store.record_run("a", listings, Shown::leave).events.empty());
+    EXPECT_TRUE(store.record_run("a", listings, {}, Shown::leave).events.empty());
 
     // A refused delivery keeps nothing of the run: not the ad, not the price, not the run.
     const auto before = store.find_search("a")->run_count;
-    const auto refused = store.record_run("a", {ad("https://x.example/2", 100)}, Shown::mark,
+    const auto refused = store.record_run("a", {ad("https://x.example/2", 100)}, {}, Shown::mark,
                                           [](const quorvane::RunRecord&) { return false; });
     EXPECT_EQ(refused.events.size(), 1u);
     EXPECT_EQ(store.find_search("a")->run_count, before);
     EXPECT_EQ(store.history().size(), 1u);
     EXPECT_EQ(store.record_run("a", {ad("https://x.example/2", 100)}).events.size(), 1u);
+}
+
+TEST(Store, PlatformsThatAskToWaitAreSkippedForTwiceAsManyRunsEachTime) {
+    Store store(fresh_store_path());
+    store.save_search(saved("a"));
+    store.save_search(saved("b"));
+    // One run: the platforms that the store says to skip are skipped, the others answer.
+    const auto run = [&store](long ebay_status) {
+        quorvane::PlatformAnswers answers;
+        bool skip_ebay = false;
+        for (const auto& back_off : store.backed_off("a")) {
+            answers.skipped.push_back(back_off.platform);
+            skip_ebay = skip_ebay || back_off.platform == "eBay";
+        }
+        answers.page_statuses.emplace_back("Subito", 200);
+        if (!skip_ebay) {
+            answers.page_statuses.emplace_back("eBay", ebay_status);
+        }
+        store.record_run("a", {}, answers);
+        return skip_ebay ? "skip" : std::to_string(ebay_status);
+    };
+    std::vector<std::string> runs;
+    for (int i = 0; i < 8; ++i) {
+        runs.push_back(run(i < 7 ? 429 : 200));
+    }
+    EXPECT_THAT(runs, ElementsAre("429", "skip", "429", "skip", "skip", "429", "skip", "skip"));
+    const auto back_offs = store.backed_off("a");
+    ASSERT_EQ(back_offs.size(), 1u);
+    EXPECT_EQ(back_offs[0].platform, "eBay");
+    EXPECT_EQ(back_offs[0].status, 429);
+    EXPECT_EQ(back_offs[0].runs_to_skip, 2);
+    EXPECT_TRUE(store.backed_off("b").empty());  // each saved search has its own
+
+    // An answer that is no request to wait ends the streak; 503 is one and starts anew.
+    runs.clear();
+    for (const long status : {200, 200, 200, 503, 200, 200}) {
+        runs.push_back(run(status));
+    }
+    EXPECT_THAT(runs, ElementsAre("skip", "skip", "200", "503", "skip", "200"));
+    EXPECT_TRUE(store.backed_off("a").empty());
 }
 
 TEST(Store, HistoryObservesNewAndChangedPricesNewestFirst) {

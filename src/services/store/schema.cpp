@@ -6,7 +6,7 @@
 
 namespace quorvane {
 
-const std::array<const char*, 1> MIGRATIONS{
+const std::array<const char*, 2> MIGRATIONS{
     // 1: saved searches, ads, their price observations, what each saved search has shown.
     R"sql(
 CREATE TABLE saved_searches (
@@ -49,6 +49,17 @@ CREATE TABLE shown_ads (
     ad_id INTEGER NOT NULL REFERENCES ads(id) ON DELETE CASCADE,
     shown_price INTEGER NOT NULL,
     PRIMARY KEY (search_id, ad_id)
+) WITHOUT ROWID;
+)sql",
+    // 2: platforms that asked a saved search to wait.
+    R"sql(
+CREATE TABLE platform_backoff (
+    search_id INTEGER NOT NULL REFERENCES saved_searches(id) ON DELETE CASCADE,
+    platform TEXT NOT NULL,
+    status INTEGER NOT NULL,
+    failures INTEGER NOT NULL,
+    runs_to_skip INTEGER NOT NULL,
+    PRIMARY KEY (search_id, platform)
 ) WITHOUT ROWID;
 )sql",
 };

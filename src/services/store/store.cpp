@@ -120,7 +120,8 @@ bool Store::remove_search(std::string_view name) {
 }
 
 RunRecord Store::record_run(std::string_view name, const std::vector<Listing>& listings,
-                            Shown shown, const std::function<bool(const RunRecord&)>& deliver) {
+                            const PlatformAnswers& platforms, Shown shown,
+                            const std::function<bool(const RunRecord&)>& deliver) {
     Transaction transaction(db_);
     const std::int64_t search = search_id(name);
     const std::string now = utc_now();
@@ -206,11 +207,54 @@ RunRecord Store::record_run(std::string_view name, const std::vector<Listing>& l
                   "UPDATE saved_searches SET run_count = run_count + 1, last_run_at = ?2 "
                   "WHERE id = ?1");
     ran.bind(1, search).bind(2, now).run();
+    move_back_offs(search, platforms);
     if (deliver && !deliver(record)) {
         return record;  // rolled back by the transaction
     }
     transaction.commit();
     return record;
+}
+
+std::vector<BackOff> Store::backed_off(std::string_view name) const {
+    Statement rows(db_,
+                   "SELECT platform, status, runs_to_skip FROM platform_backoff "
+                   "WHERE search_id = ?1 AND runs_to_skip > 0 ORDER BY platform");
+    rows.bind(1, search_id(name));
+    std::vector<BackOff> back_offs;
+    while (rows.step()) {
+        back_offs.push_back({rows.text(0), static_cast<long>(rows.integer(1)), rows.integer(2)});
+    }
+    return back_offs;
+}
+
+void Store::move_back_offs(std::int64_t search, const PlatformAnswers& platforms) {
+    Statement skipped(db_,
+                      "UPDATE platform_backoff SET runs_to_skip = max(runs_to_skip - 1, 0) "
+                      "WHERE search_id = ?1 AND platform = ?2");
+    for (const std::string& platform : platforms.skipped) {
+        skipped.bind(1, search).bind(2, platform).run();
+        skipped.reset();
+    }
+    // Each wait in a row doubles, up to the cap: 1, 2, 4... runs.
+    Statement refused(db_,
+                      "INSERT INTO platform_backoff (search_id, platform, status, failures, "
+                      "runs_to_skip) VALUES (?1, ?2, ?3, 1, 1) "
+                      "ON CONFLICT (search_id, platform) DO UPDATE SET status = excluded.status, "
+                      "failures = failures + 1, runs_to_skip = min(1 << min(failures, 62), ?4)");
+    Statement answered(db_, "DELETE FROM platform_backoff WHERE search_id = ?1 AND platform = ?2");
+    for (const auto& [platform, status] : platforms.page_statuses) {
+        if (status == 429 || status == 503) {
+            refused.bind(1, search)
+                .bind(2, platform)
+                .bind(3, std::int64_t{status})
+                .bind(4, MAX_RUNS_SKIPPED)
+                .run();
+            refused.reset();
+        } else {
+            answered.bind(1, search).bind(2, platform).run();
+            answered.reset();
+        }
+    }
 }
 
 void Store::mark_shown(std::string_view name, const std::vector<Listing>& listings) {

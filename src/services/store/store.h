@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "models/listing.h"
@@ -49,6 +50,21 @@ struct RunRecord {
     std::vector<AdEvent> events;
 };
 
+// What a run learnt of the platforms: those it left out because they are backed off, and the
+// HTTP status with which each platform's own search page answered (0: no answer).
+struct PlatformAnswers {
+    std::vector<std::string> skipped;
+    std::vector<std::pair<std::string, long>> page_statuses;
+};
+
+// A platform that asked a saved search to wait (HTTP 429 or 503): left out of its next runs,
+// 1, 2, 4... up to MAX_RUNS_SKIPPED runs after each answer of that kind in a row.
+struct BackOff {
+    std::string platform;
+    long status = 0;  // the answer that started the wait
+    std::int64_t runs_to_skip = 0;
+};
+
 // Whether the ads of a run count as shown to the user once it is recorded.
 enum class Shown { mark, leave };
 
@@ -80,7 +96,8 @@ struct ModelPrice {
 class Store {
   public:
     // The schema version this program writes (PRAGMA user_version).
-    static constexpr int SCHEMA_VERSION = 1;
+    static constexpr int SCHEMA_VERSION = 2;
+    static constexpr std::int64_t MAX_RUNS_SKIPPED = 32;
     // Written into PRAGMA application_id so that the file says whose it is ("QRVN").
     static constexpr std::int32_t APPLICATION_ID = 0x5152564e;
 
@@ -98,13 +115,16 @@ class Store {
 
     // Records one run of the saved search `name` (which must exist) as one transaction: every
     // listing is added to the ads or updates its entry, a new or changed price is observed,
-    // and the events are worked out against what this search showed before. With Shown::mark
+    // the events are worked out against what this search showed before, and the platforms'
+    // answers move their back-off on. With Shown::mark
     // the listings then count as shown at their current price. When `deliver` is given it is
     // called with the record before the transaction ends; if it returns false nothing of the
     // run is kept.
     RunRecord record_run(std::string_view name, const std::vector<Listing>& listings,
-                         Shown shown = Shown::mark,
+                         const PlatformAnswers& platforms = {}, Shown shown = Shown::mark,
                          const std::function<bool(const RunRecord&)>& deliver = {});
+    // The platforms that the next run of the saved search leaves out.
+    std::vector<BackOff> backed_off(std::string_view name) const;
     // Counts the ads of these URLs as shown by the search at the prices given.
     void mark_shown(std::string_view name, const std::vector<Listing>& listings);
 
@@ -118,6 +138,7 @@ class Store {
 
   private:
     std::int64_t search_id(std::string_view name) const;
+    void move_back_offs(std::int64_t search, const PlatformAnswers& platforms);
 
     SqliteDatabase db_;
 };
