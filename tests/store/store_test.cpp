@@ -218,7 +218,11 @@ TEST(Store, PlatformsThatAskToWaitAreSkippedForTwiceAsManyRunsEachTime) {
         if (!skip_ebay) {
             answers.page_statuses.emplace_back("eBay", ebay_status);
         }
-        store.record_run("a", {}, answers);
+        if (skip_ebay) {
+            store.record_failed_run("a", answers);  // the same for the back-off
+        } else {
+            store.record_run("a", {}, answers);
+        }
         return skip_ebay ? "skip" : std::to_string(ebay_status);
     };
     std::vector<std::string> runs;
@@ -232,6 +236,7 @@ TEST(Store, PlatformsThatAskToWaitAreSkippedForTwiceAsManyRunsEachTime) {
     EXPECT_EQ(back_offs[0].status, 429);
     EXPECT_EQ(back_offs[0].runs_to_skip, 2);
     EXPECT_TRUE(store.backed_off("b").empty());  // each saved search has its own
+    EXPECT_EQ(store.find_search("a")->run_count, 3);  // the skipping runs do not count
 
     // An answer that is no request to wait ends the streak; 503 is one and starts anew.
     runs.clear();

@@ -215,6 +215,12 @@ RunRecord Store::record_run(std::string_view name, const std::vector<Listing>& l
     return record;
 }
 
+void Store::record_failed_run(std::string_view name, const PlatformAnswers& platforms) {
+    Transaction transaction(db_);
+    move_back_offs(search_id(name), platforms);
+    transaction.commit();
+}
+
 std::vector<BackOff> Store::backed_off(std::string_view name) const {
     Statement rows(db_,
                    "SELECT platform, status, runs_to_skip FROM platform_backoff "

@@ -123,6 +123,10 @@ class Store {
     RunRecord record_run(std::string_view name, const std::vector<Listing>& listings,
                          const PlatformAnswers& platforms = {}, Shown shown = Shown::mark,
                          const std::function<bool(const RunRecord&)>& deliver = {});
+    // Records a run that asked no platform or in which every platform failed: only the
+    // back-offs move on. Such a run leaves no other trace, and the first run that does is still
+    // the search's starting point.
+    void record_failed_run(std::string_view name, const PlatformAnswers& platforms);
     // The platforms that the next run of the saved search leaves out.
     std::vector<BackOff> backed_off(std::string_view name) const;
     // Counts the ads of these URLs as shown by the search at the prices given.
