@@ -14,5 +14,8 @@ int run_extract(std::span<const std::string> args);
 int run_adpage(std::span<const std::string> args);
 int run_candidates(std::span<const std::string> args);
 int run_plan(std::span<const std::string> args);
+int run_watch(std::span<const std::string> args);
+int run_searches(std::span<const std::string> args);
+int run_history(std::span<const std::string> args);
 
 }  // namespace quorvane::cli

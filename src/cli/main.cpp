@@ -27,6 +27,10 @@ constexpr std::array COMMANDS{
             quorvane::cli::run_candidates},
     Command{"plan", "show the terms, platforms and URLs a search would use",
             quorvane::cli::run_plan},
+    Command{"watch", "run a saved search now and at intervals; new ads and price drops on stdout",
+            quorvane::cli::run_watch},
+    Command{"searches", "list, show or remove saved searches", quorvane::cli::run_searches},
+    Command{"history", "the prices seen in the store, newest first", quorvane::cli::run_history},
 };
 
 void print_help(std::ostream& out) {

@@ -1,0 +1,319 @@
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <random>
+
+#include "cli/commands.h"
+#include "cli/duration.h"
+#include "cli/event_output.h"
+#include "cli/listing_json.h"
+#include "cli/notify_command.h"
+#include "cli/options.h"
+#include "cli/search_options.h"
+#include "cli/stop_request.h"
+#include "cli/store_option.h"
+
+namespace quorvane::cli {
+
+namespace {
+
+constexpr std::string_view SYNOPSIS =
+    "watch [--query Q] [--brand B] [--zone Z] [--platform P] [--type T] [--price-min N] "
+    "[--price-max N] [--exclude W1,W2] [--proxy URL] [--ca-bundle FILE] [--name NAME] "
+    "[--every 30m] [--once] [--include-existing] [--db FILE] [--format jsonl|csv|table] "
+    "[--notify-command PROGRAM [ARG...]]";
+
+// Live platforms are asked at most this often by one watch.
+constexpr std::chrono::seconds MIN_INTERVAL{10 * 60};
+// Lowers MIN_INTERVAL, for tests against the local fake web only.
+constexpr const char* MIN_INTERVAL_VARIABLE = "QUORVANE_WATCH_MIN_INTERVAL";
+// Each wait is the interval give or take this share, so that watches do not fall into step.
+constexpr double JITTER = 0.10;
+
+constexpr int EXIT_ALL_PLATFORMS_FAILED = 3;
+
+struct Watch {
+    std::string name;
+    SearchRequest request;
+    std::chrono::seconds interval = DEFAULT_WATCH_INTERVAL;
+    bool once = false;
+    bool include_existing = false;
+    std::string format;
+    std::vector<std::string> notify_command;
+};
+
+enum class RunOutcome { done, all_failed, store_failed, output_failed, stopped };
+
+// Removes the flag from `args`; true when it was there.
+bool take_flag(std::vector<std::string>& args, std::string_view flag) {
+    const auto found = std::find(args.begin(), args.end(), flag);
+    if (found == args.end()) {
+        return false;
+    }
+    args.erase(found);
+    return true;
+}
+
+std::optional<std::chrono::seconds> min_interval() {
+    const char* lowered = std::getenv(MIN_INTERVAL_VARIABLE);
+    if (lowered == nullptr) {
+        return MIN_INTERVAL;
+    }
+    const auto parsed = parse_duration(lowered);
+    if (!parsed || *parsed < std::chrono::seconds(1)) {
+        std::cerr << "quorvane-cli: " << MIN_INTERVAL_VARIABLE << " needs a duration such as 10s\n";
+        return std::nullopt;
+    }
+    return parsed;
+}
+
+// A readable name for a search given no --name: its filters that are not the defaults.
+std::string default_name(const SearchRequest& request) {
+    const SearchRequest defaults;
+    std::vector<std::string> parts;
+    const auto add_if_set = [&parts](const std::string& value, const std::string& fallback) {
+        if (value != fallback) {
+            parts.push_back(value);
+        }
+    };
+    add_if_set(request.query, defaults.query);
+    add_if_set(request.brand, defaults.brand);
+    add_if_set(request.type, defaults.type);
+    add_if_set(request.zone, defaults.zone);
+    add_if_set(request.platform, defaults.platform);
+    if (request.price_min || request.price_max) {
+        parts.push_back((request.price_min ? std::to_string(*request.price_min) : "") + "-" +
+                        (request.price_max ? std::to_string(*request.price_max) : "") + " €");
+    }
+    std::string excluded;
+    for (const std::string& word : request.exclude) {
+        excluded += (excluded.empty() ? "sans " : ",") + word;
+    }
+    add_if_set(excluded, "");
+    std::string name;
+    for (const std::string& part : parts) {
+        name += (name.empty() ? "" : " · ") + part;
+    }
+    return name.empty() ? "Toutes les annonces" : name;
+}
+
+// True when every platform asked failed: none brought a listing, and each has an error line.
+bool every_platform_failed(const std::vector<std::string>& asked, const SearchEngine& engine) {
+    const StatusEntries statuses = engine.status_snapshot();
+    const std::vector<std::string> errors = engine.errors_snapshot();
+    return std::all_of(asked.begin(), asked.end(), [&](const std::string& platform) {
+        const auto status = std::find_if(statuses.begin(), statuses.end(), [&](const auto& entry) {
+            return entry.first == platform;
+        });
+        const bool found_some = status != statuses.end() && !status->second.empty() &&
+                                status->second[0] >= '1' && status->second[0] <= '9';
+        const bool had_error = std::any_of(errors.begin(), errors.end(), [&](const auto& line) {
+            return line.starts_with(platform + ": ");
+        });
+        return !found_some && had_error;
+    });
+}
+
+void notify(const Watch& watch, const std::vector<AdEvent>& events) {
+    for (const AdEvent& event : events) {
+        const std::string failure =
+            run_notify_command(watch.notify_command, json_line(event_json(event)) + "\n");
+        if (!failure.empty()) {
+            std::cerr << "quorvane-cli: watch: --notify-command failed: " << failure << '\n';
+        }
+    }
+}
+
+RunOutcome run_once(const Watch& watch, Store& store, SearchEngine& engine, EventWriter& writer,
+                    const StopRequest& stop) {
+    PlatformAnswers answers;
+    std::vector<std::string> asked =
+        SearchEngine::_platforms_for(watch.request.platform, watch.request.zone);
+    for (const BackOff& back_off : store.backed_off(watch.name)) {
+        if (std::erase(asked, back_off.platform) > 0) {
+            answers.skipped.push_back(back_off.platform);
+            std::cerr << "quorvane-cli: watch: " << back_off.platform << " skipped after HTTP "
+                      << back_off.status << ", for " << back_off.runs_to_skip
+                      << " run(s) including this one\n";
+        }
+    }
+    if (asked.empty()) {
+        store.record_failed_run(watch.name, answers);
+        return RunOutcome::done;
+    }
+
+    std::vector<Listing> listings;
+    try {
+        listings = engine.search(watch.request, answers.skipped);
+    } catch (const std::exception& error) {
+        if (stop.requested()) {
+            return RunOutcome::stopped;
+        }
+        std::cerr << "quorvane-cli: watch: the search failed: " << error.what() << '\n';
+        store.record_failed_run(watch.name, answers);
+        return RunOutcome::all_failed;
+    }
+    if (stop.requested()) {
+        return RunOutcome::stopped;  // a cancelled search proves nothing about the ads
+    }
+    for (const std::string& line : engine.errors_snapshot()) {
+        std::cerr << line << '\n';
+    }
+    answers.page_statuses = engine.page_statuses_snapshot();
+    if (every_platform_failed(asked, engine)) {
+        std::cerr << "quorvane-cli: watch: every platform failed\n";
+        store.record_failed_run(watch.name, answers);
+        return RunOutcome::all_failed;
+    }
+
+    bool written = true;
+    const RunRecord record =
+        store.record_run(watch.name, listings, answers, Shown::mark, [&](const RunRecord& run) {
+            if (run.first_run && !watch.include_existing) {
+                return true;
+            }
+            writer.write(run.events);
+            written = static_cast<bool>(std::cout);
+            return written;
+        });
+    if (!written) {
+        std::cerr << "quorvane-cli: watch: cannot write the events; this run is not kept\n";
+        return RunOutcome::output_failed;
+    }
+    if (record.first_run && !watch.include_existing) {
+        std::cerr << "quorvane-cli: watch: first run of '" << watch.name
+                  << "': " << record.events.size() << " ad(s) kept as the starting point\n";
+    } else if (!watch.notify_command.empty()) {
+        notify(watch, record.events);
+    }
+    return RunOutcome::done;
+}
+
+std::chrono::milliseconds next_wait(const Watch& watch, std::chrono::seconds floor,
+                                    std::mt19937& random) {
+    std::uniform_real_distribution<double> factor(1.0 - JITTER, 1.0 + JITTER);
+    const auto jittered = std::chrono::milliseconds(static_cast<std::int64_t>(
+        1000.0 * static_cast<double>(watch.interval.count()) * factor(random)));
+    return std::max<std::chrono::milliseconds>(jittered, floor);
+}
+
+// Makes or finds the saved search of the watch; a status to exit with when that fails.
+std::optional<int> settle_saved_search(Watch& watch, Store& store, const Options& options,
+                                       std::chrono::seconds floor) {
+    const auto saved = store.find_search(watch.name);
+    if (!saved) {
+        SavedSearch search;
+        search.name = watch.name;
+        search.request = watch.request;
+        search.interval = watch.interval;
+        search.notify = true;
+        store.save_search(search);
+        return std::nullopt;
+    }
+    if (has_filters(options) && saved->request != watch.request) {
+        std::cerr << "quorvane-cli: the saved search '" << watch.name
+                  << "' has other filters; watch it without filters, or choose another --name\n";
+        return EXIT_USAGE;
+    }
+    watch.request = saved->request;
+    if (!options.has("every")) {
+        watch.interval = std::max(saved->interval, floor);
+    } else if (saved->interval != watch.interval) {
+        SavedSearch changed = *saved;
+        changed.interval = watch.interval;
+        store.save_search(changed);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+int run_watch(std::span<const std::string> given) {
+    std::vector<std::string> args(given.begin(), given.end());
+    Watch watch;
+    const auto notify_at = std::find(args.begin(), args.end(), "--notify-command");
+    if (notify_at != args.end()) {
+        watch.notify_command.assign(notify_at + 1, args.end());
+        args.erase(notify_at, args.end());
+        if (watch.notify_command.empty()) {
+            std::cerr << "quorvane-cli: --notify-command needs a program\n";
+            return usage(SYNOPSIS);
+        }
+    }
+    watch.once = take_flag(args, "--once");
+    watch.include_existing = take_flag(args, "--include-existing");
+    const auto options =
+        Options::parse(args,
+                       {"query", "brand", "zone", "platform", "type", "price-min", "price-max",
+                        "exclude", "proxy", "ca-bundle", "name", "every", "db", "format"},
+                       0);
+    if (!options) {
+        return usage(SYNOPSIS);
+    }
+    const auto request = search_request_of(*options);
+    watch.format = options->value_or("format", "jsonl");
+    const auto floor = min_interval();
+    if (!request || !floor ||
+        (watch.format != "jsonl" && watch.format != "csv" && watch.format != "table")) {
+        return usage(SYNOPSIS);
+    }
+    watch.request = *request;
+    watch.name = options->value_or("name", default_name(watch.request));
+    if (options->has("every")) {
+        const auto every = parse_duration(options->value_or("every", ""));
+        if (!every) {
+            std::cerr << "quorvane-cli: --every needs a duration such as 30m or 1h\n";
+            return usage(SYNOPSIS);
+        }
+        if (*every < *floor) {
+            std::cerr << "quorvane-cli: --every must be at least " << format_duration(*floor)
+                      << " between runs\n";
+            return usage(SYNOPSIS);
+        }
+        watch.interval = *every;
+    }
+
+    StopRequest stop;  // before any other thread
+    const auto store = open_store(*options);
+    if (!store) {
+        return EXIT_FAILED;
+    }
+    try {
+        if (const auto status = settle_saved_search(watch, *store, *options, *floor)) {
+            return *status;
+        }
+    } catch (const StoreError& error) {
+        std::cerr << "quorvane-cli: " << error.what() << '\n';
+        return EXIT_FAILED;
+    }
+
+    SearchEngine engine(engine_settings_of(*options));
+    stop.on_stop([&engine] { engine.cancel(); });
+    EventWriter writer(std::cout, watch.format);
+    std::mt19937 random{std::random_device{}()};
+    for (;;) {
+        RunOutcome outcome = RunOutcome::done;
+        try {
+            outcome = run_once(watch, *store, engine, writer, stop);
+        } catch (const StoreError& error) {
+            std::cerr << "quorvane-cli: watch: " << error.what() << '\n';
+            outcome = RunOutcome::store_failed;
+        }
+        if (outcome == RunOutcome::output_failed) {
+            return EXIT_FAILED;
+        }
+        if (outcome == RunOutcome::stopped || stop.requested()) {
+            return 0;
+        }
+        if (watch.once) {
+            return outcome == RunOutcome::all_failed     ? EXIT_ALL_PLATFORMS_FAILED
+                   : outcome == RunOutcome::store_failed ? EXIT_FAILED
+                                                         : 0;
+        }
+        if (stop.wait_for(next_wait(watch, *floor, random))) {
+            return 0;
+        }
+    }
+}
+
+}  // namespace quorvane::cli
