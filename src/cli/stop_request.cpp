@@ -41,15 +41,14 @@ StopRequest::~StopRequest() {
 }
 
 void StopRequest::stop() {
-    std::function<void()> action;
     {
         std::lock_guard lock(mutex_);
         requested_ = true;
-        action = action_;
     }
     changed_.notify_all();
-    if (action) {
-        action();
+    std::lock_guard lock(action_mutex_);
+    if (action_) {
+        action_();
     }
 }
 
@@ -64,14 +63,10 @@ bool StopRequest::wait_for(std::chrono::milliseconds duration) {
 }
 
 void StopRequest::on_stop(std::function<void()> action) {
-    bool now = false;
-    {
-        std::lock_guard lock(mutex_);
-        action_ = action;
-        now = requested_;
-    }
-    if (now && action) {
-        action();
+    std::lock_guard lock(action_mutex_);
+    action_ = std::move(action);
+    if (action_ && requested()) {
+        action_();
     }
 }
 

@@ -24,6 +24,8 @@ class StopRequest {
     // Sleeps for `duration` unless a stop comes first; true when it came.
     bool wait_for(std::chrono::milliseconds duration);
     // `action` runs on the signal thread when a stop comes (at once if one already came).
+    // Replacing it waits for a running action to end: give an empty one before what the
+    // action uses goes away.
     void on_stop(std::function<void()> action);
 
   private:
@@ -32,6 +34,7 @@ class StopRequest {
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     bool requested_ = false;
+    std::mutex action_mutex_;  // held while the action runs or is replaced
     std::function<void()> action_;
     std::jthread waiter_;
 };

@@ -289,6 +289,11 @@ int run_watch(std::span<const std::string> given) {
 
     SearchEngine engine(engine_settings_of(*options));
     stop.on_stop([&engine] { engine.cancel(); });
+    // Before the engine goes, whatever way the watch ends.
+    const struct ForgetEngine {
+        StopRequest& stop;
+        ~ForgetEngine() { stop.on_stop({}); }
+    } forget_engine{stop};
     EventWriter writer(std::cout, watch.format);
     std::mt19937 random{std::random_device{}()};
     for (;;) {
