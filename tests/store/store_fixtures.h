@@ -7,6 +7,7 @@
 #include <string>
 
 #include "models/listing.h"
+#include "services/store/store.h"
 
 namespace quorvane::testing {
 
@@ -26,6 +27,20 @@ inline Listing ad(const std::string& url, std::int64_t price, const std::string&
                   const std::string& title = "Yaesu FT-710") {
     return Listing{title,       "Yaesu",          model, "Transceiver", price, "€", "France",
                    "LeBonCoin", "Annonce réelle", url,   "2026-12-21",  100};
+}
+
+// The first column of the first row of a query written by the test, -1 when there is none.
+inline std::int64_t number(const SqliteDatabase& db, const std::string& sql) {
+    Statement statement(db, sql.c_str());
+    return statement.step() ? statement.integer(0) : -1;
+}
+
+// Makes the store file with one saved search of that name and default filters.
+inline void make_store_with_search(const std::filesystem::path& path, const std::string& name) {
+    Store store(path);
+    SavedSearch search;
+    search.name = name;
+    store.save_search(search);
 }
 
 }  // namespace quorvane::testing

@@ -19,13 +19,10 @@ using quorvane::Statement;
 using quorvane::Store;
 using quorvane::testing::ad;
 using quorvane::testing::fresh_store_path;
+using quorvane::testing::make_store_with_search;
+using quorvane::testing::number;
 
 constexpr int ADS_PER_RUN = 200;
-
-std::int64_t number(const SqliteDatabase& db, const std::string& sql) {
-    Statement statement(db, sql.c_str());
-    return statement.step() ? statement.integer(0) : -1;
-}
 
 std::vector<Listing> run_ads(const std::string& writer, int run) {
     std::vector<Listing> listings{ad("https://x.example/shared", 1000 - run)};
@@ -61,12 +58,7 @@ int exit_status(pid_t pid) {
 
 TEST(StoreProcesses, TwoWritersLoseNoUpdate) {
     const auto path = fresh_store_path();
-    {
-        Store store(path);
-        quorvane::SavedSearch search;
-        search.name = "shared";
-        store.save_search(search);
-    }
+    make_store_with_search(path, "shared");
     constexpr int RUNS = 25;
     std::vector<pid_t> writers;
     for (const std::string writer : {"a", "b"}) {
@@ -90,12 +82,7 @@ TEST(StoreProcesses, TwoWritersLoseNoUpdate) {
 
 TEST(StoreProcesses, AKilledWriterLeavesWholeRunsOnly) {
     const auto path = fresh_store_path();
-    {
-        Store store(path);
-        quorvane::SavedSearch search;
-        search.name = "killed";
-        store.save_search(search);
-    }
+    make_store_with_search(path, "killed");
     int pipe_fds[2];
     ASSERT_EQ(pipe(pipe_fds), 0);
     const pid_t writer = in_child([&path, &pipe_fds] {

@@ -26,11 +26,7 @@ using quorvane::Store;
 using quorvane::StoreError;
 using quorvane::testing::ad;
 using quorvane::testing::fresh_store_path;
-
-std::int64_t number(const SqliteDatabase& db, const char* sql) {
-    Statement statement(db, sql);
-    return statement.step() ? statement.integer(0) : -1;
-}
+using quorvane::testing::number;
 
 std::string bytes_of(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -235,7 +231,7 @@ TEST(Store, PlatformsThatAskToWaitAreSkippedForTwiceAsManyRunsEachTime) {
     EXPECT_EQ(back_offs[0].platform, "eBay");
     EXPECT_EQ(back_offs[0].status, 429);
     EXPECT_EQ(back_offs[0].runs_to_skip, 2);
-    EXPECT_TRUE(store.backed_off("b").empty());  // each saved search has its own
+    EXPECT_TRUE(store.backed_off("b").empty());       // each saved search has its own
     EXPECT_EQ(store.find_search("a")->run_count, 3);  // the skipping runs do not count
 
     // An answer that is no request to wait ends the streak; 503 is one and starts anew.
