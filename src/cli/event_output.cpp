@@ -27,8 +27,10 @@ nlohmann::ordered_json event_json(const AdEvent& event) {
 EventWriter::EventWriter(std::ostream& out, std::string format)
     : out_(out), format_(std::move(format)) {
     if (format_ == "csv") {
-        std::vector<std::string> header(LISTING_FIELD_NAMES.begin(), LISTING_FIELD_NAMES.end());
+        std::vector<std::string_view> header(LISTING_FIELD_NAMES.begin(),
+                                             LISTING_FIELD_NAMES.end());
         header.insert(header.end(), {"event", "previous_price"});
+        out_ << UTF8_BOM;
         write_csv_record(out_, header);
         out_.flush();
     }
@@ -45,11 +47,11 @@ void EventWriter::write(const std::vector<AdEvent>& events) {
     } else if (format_ == "csv") {
         for (const AdEvent& event : events) {
             const auto fields = listing_fields(event.listing);
-            std::vector<std::string> record(fields.begin(), fields.end());
-            record.emplace_back(event_name(event.kind));
-            record.push_back(event.kind == AdEventKind::price_drop
-                                 ? std::to_string(event.previous_price)
-                                 : std::string());
+            const std::string previous = event.kind == AdEventKind::price_drop
+                                             ? std::to_string(event.previous_price)
+                                             : std::string();
+            std::vector<std::string_view> record(fields.begin(), fields.end());
+            record.insert(record.end(), {event_name(event.kind), previous});
             write_csv_record(out_, record);
         }
     } else {
@@ -66,7 +68,7 @@ void EventWriter::write(const std::vector<AdEvent>& events) {
             row.insert(row.end(), cells.begin(), cells.end());
             rows.push_back(std::move(row));
         }
-        write_padded_rows(out_, rows);
+        write_padded_rows(out_, std::move(rows));
     }
     out_.flush();
 }

@@ -15,7 +15,8 @@ nlohmann::ordered_json event_json(const AdEvent& event);
 
 // Writes the events of each run as they come, in one of the formats of search:
 // - jsonl: one event_json line per event;
-// - csv: a header once (the twelve fields, event, previous_price), then one record per event;
+// - csv: as search writes it, with a header once (the twelve fields, event, previous_price),
+//   then one record per event;
 // - table: per run, the results table with a first column "Evénement" ("Nouveau" or "Baisse")
 //   and, for a drop, the price cell "450 € (au lieu de 520 €)".
 class EventWriter {

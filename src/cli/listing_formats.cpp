@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "cli/listing_json.h"
+#include "cli/terminal_text.h"
 #include "services/text/unicode_text.h"
 
 namespace quorvane::cli {
@@ -13,12 +16,25 @@ namespace {
 
 constexpr std::string_view COLUMN_GAP = "  ";
 
+constexpr char CSV_SEPARATOR = ';';
+constexpr std::string_view CSV_RECORD_END = "\r\n";
+// A spreadsheet reads a cell beginning with one of these as a formula (tab and carriage return
+// because some strip them first); an apostrophe in front makes it text.
+constexpr std::string_view FORMULA_STARTS = "=+-@\t\r";
+
+// One CSV cell: neutralised when it could start a formula, quoted (RFC 4180) when it holds the
+// separator, a quote or a line break.
 std::string csv_field(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-        return std::string(text);
+    std::string cell;
+    if (!text.empty() && FORMULA_STARTS.find(text.front()) != std::string_view::npos) {
+        cell += '\'';
+    }
+    cell += text;
+    if (cell.find_first_of(std::string{CSV_SEPARATOR, '"', '\r', '\n'}) == std::string::npos) {
+        return cell;
     }
     std::string quoted = "\"";
-    for (char c : text) {
+    for (char c : cell) {
         quoted += c;
         if (c == '"') {
             quoted += '"';
@@ -45,18 +61,32 @@ std::array<std::string, 12> listing_fields(const Listing& l) {
     };
 }
 
-void write_csv_record(std::ostream& out, const std::vector<std::string>& fields) {
+void write_csv_record(std::ostream& out, std::span<const std::string_view> fields) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        out << (i ? "," : "") << csv_field(fields[i]);
+        if (i > 0) {
+            out << CSV_SEPARATOR;
+        }
+        out << csv_field(fields[i]);
     }
-    out << "\r\n";
+    out << CSV_RECORD_END;
 }
 
-void write_padded_rows(std::ostream& out, const std::vector<std::vector<std::string>>& rows) {
+void write_csv(std::ostream& out, const std::vector<Listing>& listings) {
+    out << UTF8_BOM;
+    write_csv_record(out, LISTING_FIELD_NAMES);
+    for (const Listing& listing : listings) {
+        const auto fields = listing_fields(listing);
+        const std::vector<std::string_view> cells(fields.begin(), fields.end());
+        write_csv_record(out, cells);
+    }
+}
+
+void write_padded_rows(std::ostream& out, std::vector<std::vector<std::string>> rows) {
     std::vector<std::size_t> widths;
-    for (const auto& row : rows) {
+    for (auto& row : rows) {
         widths.resize(std::max(widths.size(), row.size()));
         for (std::size_t i = 0; i < row.size(); ++i) {
+            row[i] = terminal_safe(row[i]);
             widths[i] = std::max(widths[i], code_point_length(row[i]));
         }
     }
@@ -73,14 +103,6 @@ void write_padded_rows(std::ostream& out, const std::vector<std::vector<std::str
     }
 }
 
-void write_csv(std::ostream& out, const std::vector<Listing>& listings) {
-    write_csv_record(out, {LISTING_FIELD_NAMES.begin(), LISTING_FIELD_NAMES.end()});
-    for (const Listing& listing : listings) {
-        const auto fields = listing_fields(listing);
-        write_csv_record(out, {fields.begin(), fields.end()});
-    }
-}
-
 void write_table(std::ostream& out, const std::vector<Listing>& listings) {
     std::vector<std::vector<std::string>> rows;
     rows.reserve(listings.size() + 1);
@@ -89,7 +111,20 @@ void write_table(std::ostream& out, const std::vector<Listing>& listings) {
         const auto row = listing.as_row();
         rows.emplace_back(row.begin(), row.end());
     }
-    write_padded_rows(out, rows);
+    write_padded_rows(out, std::move(rows));
+}
+
+void write_listings(std::ostream& out, std::string_view format,
+                    const std::vector<Listing>& listings) {
+    if (format == "csv") {
+        write_csv(out, listings);
+    } else if (format == "table") {
+        write_table(out, listings);
+    } else {
+        for (const Listing& listing : listings) {
+            out << json_line(listing_json(listing)) << '\n';
+        }
+    }
 }
 
 }  // namespace quorvane::cli

@@ -1,6 +1,7 @@
 #include <iostream>
 
 #include "cli/commands.h"
+#include "cli/common_options.h"
 #include "cli/listing_json.h"
 #include "cli/options.h"
 #include "data/catalog.h"
@@ -11,21 +12,16 @@ namespace quorvane::cli {
 
 namespace {
 
-constexpr std::string_view SYNOPSIS =
-    "plan [--query Q] [--brand B] [--zone Z] [--platform P] [--type T]";
+constexpr std::array OPTIONS{
+    QUERY_OPTION, BRAND_OPTION, ZONE_OPTION, PLATFORM_FILTER_OPTION, TYPE_OPTION,
+};
 
-}  // namespace
-
-int run_plan(std::span<const std::string> args) {
-    const auto options = Options::parse(args, {"query", "brand", "zone", "platform", "type"}, 0);
-    if (!options) {
-        return usage(SYNOPSIS);
-    }
-    const std::string zone = options->value_or("zone", ZONES.front());
-    const std::string platform = options->value_or("platform", ANY_PLATFORM);
-    const std::string terms = SearchEngine::build_terms(options->value_or("query", ""),
-                                                        options->value_or("brand", ANY_BRAND),
-                                                        options->value_or("type", ANY_TYPE));
+int run_plan(const Options& options) {
+    const std::string zone = options.value_or("zone", ZONES.front());
+    const std::string platform = options.value_or("platform", ANY_PLATFORM);
+    const std::string terms = SearchEngine::build_terms(options.value_or("query", ""),
+                                                        options.value_or("brand", ANY_BRAND),
+                                                        options.value_or("type", ANY_TYPE));
     const std::vector<std::string> plan = SearchEngine::_platforms_for(platform, zone);
     const int limit = search_limit(platform);
 
@@ -49,5 +45,14 @@ int run_plan(std::span<const std::string> args) {
     std::cout << json_line(result) << '\n';
     return 0;
 }
+
+}  // namespace
+
+const Command PLAN_COMMAND{
+    .name = "plan",
+    .summary = "show the terms, platforms and URLs a search would use",
+    .options = OPTIONS,
+    .run = run_plan,
+};
 
 }  // namespace quorvane::cli

@@ -4,6 +4,8 @@
 #include <sstream>
 #include <string_view>
 
+#include "data/catalog.h"
+
 namespace quorvane::cli {
 
 namespace {
@@ -26,20 +28,16 @@ std::vector<std::string> comma_separated(const std::string& text) {
 
 }  // namespace
 
-std::optional<SearchRequest> search_request_of(const Options& options) {
+SearchRequest search_request_of(const Options& options) {
     SearchRequest request;
     request.query = options.value_or("query", request.query);
     request.brand = options.value_or("brand", request.brand);
-    request.zone = options.value_or("zone", request.zone);
+    request.zone = options.value_or("zone", ZONES.front());
     request.platform = options.value_or("platform", request.platform);
     request.type = options.value_or("type", request.type);
     request.exclude = comma_separated(options.value_or("exclude", ""));
-    bool bad = false;
-    request.price_min = options.integer("price-min", bad);
-    request.price_max = options.integer("price-max", bad);
-    if (bad) {
-        return std::nullopt;
-    }
+    request.price_min = options.integer("price-min");
+    request.price_max = options.integer("price-max");
     return request;
 }
 

@@ -1,16 +1,14 @@
 #pragma once
 
-#include <optional>
-
 #include "cli/options.h"
 #include "services/engine/search_engine.h"
 #include "services/engine/search_request.h"
 
 namespace quorvane::cli {
 
-// The filters of --query, --brand, --zone, --platform, --type, --price-min, --price-max and
-// --exclude (comma-separated words); nullopt after a message on stderr for a bad number.
-std::optional<SearchRequest> search_request_of(const Options& options);
+// The filters of --query, --brand, --zone (default Monde, as for search), --platform, --type,
+// --price-min, --price-max and --exclude (comma-separated words).
+SearchRequest search_request_of(const Options& options);
 
 // Whether any of those filter options was given.
 bool has_filters(const Options& options);

@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/commands.h"
+#include "cli/common_options.h"
 #include "cli/duration.h"
 #include "cli/listing_json.h"
 #include "cli/options.h"
@@ -12,7 +13,7 @@ namespace quorvane::cli {
 
 namespace {
 
-constexpr std::string_view SYNOPSIS = "searches list|show NAME|remove NAME [--db FILE]";
+constexpr std::array OPTIONS{DB_OPTION};
 
 nlohmann::ordered_json search_json(const SavedSearch& search) {
     return {
@@ -60,23 +61,16 @@ int remove(Store& store, const std::string& name) {
     return 0;
 }
 
-}  // namespace
-
-int run_searches(std::span<const std::string> args) {
-    if (args.empty()) {
-        return usage(SYNOPSIS);
-    }
-    const std::string action = args[0];
+int run_searches(const Options& options) {
+    const auto& operands = options.positional();
+    const std::string& action = operands[0];
     const bool named = action == "show" || action == "remove";
-    if (!named && action != "list") {
-        std::cerr << "quorvane-cli: unknown searches action '" << action << "'\n";
-        return usage(SYNOPSIS);
+    if (named != (operands.size() == 2) || (!named && action != "list")) {
+        std::cerr << "quorvane-cli: expected list, show NAME or remove NAME\nUsage: "
+                  << synopsis(SEARCHES_COMMAND) << '\n';
+        return EXIT_USAGE;
     }
-    const auto options = Options::parse(args.subspan(1), {"db"}, named ? 1 : 0);
-    if (!options) {
-        return usage(SYNOPSIS);
-    }
-    const auto store = open_store(*options);
+    const auto store = open_store(options);
     if (!store) {
         return EXIT_FAILED;
     }
@@ -84,12 +78,23 @@ int run_searches(std::span<const std::string> args) {
         if (action == "list") {
             return list(*store);
         }
-        const std::string& name = options->positional()[0];
-        return action == "show" ? show(*store, name) : remove(*store, name);
+        return action == "show" ? show(*store, operands[1]) : remove(*store, operands[1]);
     } catch (const StoreError& error) {
         std::cerr << "quorvane-cli: " << error.what() << '\n';
         return EXIT_FAILED;
     }
 }
+
+}  // namespace
+
+const Command SEARCHES_COMMAND{
+    .name = "searches",
+    .summary = "list, show or remove saved searches",
+    .options = OPTIONS,
+    .operands = "list|show NAME|remove NAME",
+    .operand_count = 1,
+    .optional_operand_count = 1,
+    .run = run_searches,
+};
 
 }  // namespace quorvane::cli

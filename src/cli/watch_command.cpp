@@ -4,24 +4,50 @@
 #include <random>
 
 #include "cli/commands.h"
+#include "cli/common_options.h"
 #include "cli/duration.h"
 #include "cli/event_output.h"
+#include "cli/listing_formats.h"
 #include "cli/listing_json.h"
 #include "cli/notify_command.h"
 #include "cli/options.h"
+#include "cli/platform_failures.h"
 #include "cli/search_options.h"
 #include "cli/stop_request.h"
 #include "cli/store_option.h"
+#include "cli/terminal_text.h"
 
 namespace quorvane::cli {
 
 namespace {
 
-constexpr std::string_view SYNOPSIS =
-    "watch [--query Q] [--brand B] [--zone Z] [--platform P] [--type T] [--price-min N] "
-    "[--price-max N] [--exclude W1,W2] [--proxy URL] [--ca-bundle FILE] [--name NAME] "
-    "[--every 30m] [--once] [--include-existing] [--db FILE] [--format jsonl|csv|table] "
-    "[--notify-command PROGRAM [ARG...]]";
+constexpr std::array OPTIONS{
+    QUERY_OPTION,
+    BRAND_OPTION,
+    ZONE_OPTION,
+    PLATFORM_FILTER_OPTION,
+    TYPE_OPTION,
+    PRICE_MIN_OPTION,
+    PRICE_MAX_OPTION,
+    EXCLUDE_OPTION,
+    PROXY_OPTION,
+    CA_BUNDLE_OPTION,
+    OptionSpec{"name", "NAME", ValueKind::text,
+               "the saved search, made on its first run from the filters given (default: a "
+               "name made of those filters)"},
+    OptionSpec{"every", "DURATION", ValueKind::duration,
+               "time between runs (default 30m, at least 10m), give or take 10 %"},
+    OptionSpec{"once", "", ValueKind::flag, "run once, then exit"},
+    OptionSpec{"include-existing", "", ValueKind::flag,
+               "let the first run of a new saved search print its ads too"},
+    DB_OPTION,
+    OptionSpec{"format", "FORMAT", ValueKind::format,
+               "events as JSON lines (the default: the listing's fields, \"event\" and for a "
+               "drop \"previous_price\"), as CSV like search, or as a table per run"},
+    OptionSpec{"notify-command", "PROGRAM [ARG...]", ValueKind::program,
+               "last option: run PROGRAM (no shell) for each event, the event as JSON on its "
+               "standard input"},
+};
 
 // Live platforms are asked at most this often by one watch.
 constexpr std::chrono::seconds MIN_INTERVAL{10 * 60};
@@ -29,8 +55,6 @@ constexpr std::chrono::seconds MIN_INTERVAL{10 * 60};
 constexpr const char* MIN_INTERVAL_VARIABLE = "QUORVANE_WATCH_MIN_INTERVAL";
 // Each wait is the interval give or take this share, so that watches do not fall into step.
 constexpr double JITTER = 0.10;
-
-constexpr int EXIT_ALL_PLATFORMS_FAILED = 3;
 
 struct Watch {
     std::string name;
@@ -43,16 +67,6 @@ struct Watch {
 };
 
 enum class RunOutcome { done, all_failed, store_failed, output_failed, stopped };
-
-// Removes the flag from `args`; true when it was there.
-bool take_flag(std::vector<std::string>& args, std::string_view flag) {
-    const auto found = std::find(args.begin(), args.end(), flag);
-    if (found == args.end()) {
-        return false;
-    }
-    args.erase(found);
-    return true;
-}
 
 std::optional<std::chrono::seconds> min_interval() {
     const char* lowered = std::getenv(MIN_INTERVAL_VARIABLE);
@@ -97,29 +111,13 @@ std::string default_name(const SearchRequest& request) {
     return name.empty() ? "Toutes les annonces" : name;
 }
 
-// True when every platform asked failed: none brought a listing, and each has an error line.
-bool every_platform_failed(const std::vector<std::string>& asked, const SearchEngine& engine) {
-    const StatusEntries statuses = engine.status_snapshot();
-    const std::vector<std::string> errors = engine.errors_snapshot();
-    return std::all_of(asked.begin(), asked.end(), [&](const std::string& platform) {
-        const auto status = std::find_if(statuses.begin(), statuses.end(), [&](const auto& entry) {
-            return entry.first == platform;
-        });
-        const bool found_some = status != statuses.end() && !status->second.empty() &&
-                                status->second[0] >= '1' && status->second[0] <= '9';
-        const bool had_error = std::any_of(errors.begin(), errors.end(), [&](const auto& line) {
-            return line.starts_with(platform + ": ");
-        });
-        return !found_some && had_error;
-    });
-}
-
 void notify(const Watch& watch, const std::vector<AdEvent>& events) {
     for (const AdEvent& event : events) {
         const std::string failure =
             run_notify_command(watch.notify_command, json_line(event_json(event)) + "\n");
         if (!failure.empty()) {
-            std::cerr << "quorvane-cli: watch: --notify-command failed: " << failure << '\n';
+            std::cerr << "quorvane-cli: watch: --notify-command failed: " << terminal_safe(failure)
+                      << '\n';
         }
     }
 }
@@ -149,7 +147,8 @@ RunOutcome run_once(const Watch& watch, Store& store, SearchEngine& engine, Even
         if (stop.requested()) {
             return RunOutcome::stopped;
         }
-        std::cerr << "quorvane-cli: watch: the search failed: " << error.what() << '\n';
+        std::cerr << "quorvane-cli: watch: the search failed: " << terminal_safe(error.what())
+                  << '\n';
         store.record_failed_run(watch.name, answers);
         return RunOutcome::all_failed;
     }
@@ -157,10 +156,10 @@ RunOutcome run_once(const Watch& watch, Store& store, SearchEngine& engine, Even
         return RunOutcome::stopped;  // a cancelled search proves nothing about the ads
     }
     for (const std::string& line : engine.errors_snapshot()) {
-        std::cerr << line << '\n';
+        std::cerr << terminal_safe(line) << '\n';
     }
     answers.page_statuses = engine.page_statuses_snapshot();
-    if (every_platform_failed(asked, engine)) {
+    if (every_platform_failed(engine)) {
         std::cerr << "quorvane-cli: watch: every platform failed\n";
         store.record_failed_run(watch.name, answers);
         return RunOutcome::all_failed;
@@ -226,60 +225,34 @@ std::optional<int> settle_saved_search(Watch& watch, Store& store, const Options
     return std::nullopt;
 }
 
-}  // namespace
-
-int run_watch(std::span<const std::string> given) {
-    std::vector<std::string> args(given.begin(), given.end());
+int run_watch(const Options& options) {
     Watch watch;
-    const auto notify_at = std::find(args.begin(), args.end(), "--notify-command");
-    if (notify_at != args.end()) {
-        watch.notify_command.assign(notify_at + 1, args.end());
-        args.erase(notify_at, args.end());
-        if (watch.notify_command.empty()) {
-            std::cerr << "quorvane-cli: --notify-command needs a program\n";
-            return usage(SYNOPSIS);
-        }
-    }
-    watch.once = take_flag(args, "--once");
-    watch.include_existing = take_flag(args, "--include-existing");
-    const auto options =
-        Options::parse(args,
-                       {"query", "brand", "zone", "platform", "type", "price-min", "price-max",
-                        "exclude", "proxy", "ca-bundle", "name", "every", "db", "format"},
-                       0);
-    if (!options) {
-        return usage(SYNOPSIS);
-    }
-    const auto request = search_request_of(*options);
-    watch.format = options->value_or("format", "jsonl");
+    watch.request = search_request_of(options);
+    watch.name = options.value_or("name", default_name(watch.request));
+    watch.once = options.has("once");
+    watch.include_existing = options.has("include-existing");
+    watch.format = options.value_or("format", DEFAULT_LISTING_FORMAT);
+    watch.notify_command = options.program();
     const auto floor = min_interval();
-    if (!request || !floor ||
-        (watch.format != "jsonl" && watch.format != "csv" && watch.format != "table")) {
-        return usage(SYNOPSIS);
+    if (!floor) {
+        return EXIT_USAGE;
     }
-    watch.request = *request;
-    watch.name = options->value_or("name", default_name(watch.request));
-    if (options->has("every")) {
-        const auto every = parse_duration(options->value_or("every", ""));
-        if (!every) {
-            std::cerr << "quorvane-cli: --every needs a duration such as 30m or 1h\n";
-            return usage(SYNOPSIS);
-        }
-        if (*every < *floor) {
+    if (options.has("every")) {
+        watch.interval = *parse_duration(options.value_or("every", ""));
+        if (watch.interval < *floor) {
             std::cerr << "quorvane-cli: --every must be at least " << format_duration(*floor)
-                      << " between runs\n";
-            return usage(SYNOPSIS);
+                      << " between runs\nUsage: " << synopsis(WATCH_COMMAND) << '\n';
+            return EXIT_USAGE;
         }
-        watch.interval = *every;
     }
 
     StopRequest stop;  // before any other thread
-    const auto store = open_store(*options);
+    const auto store = open_store(options);
     if (!store) {
         return EXIT_FAILED;
     }
     try {
-        if (const auto status = settle_saved_search(watch, *store, *options, *floor)) {
+        if (const auto status = settle_saved_search(watch, *store, options, *floor)) {
             return *status;
         }
     } catch (const StoreError& error) {
@@ -287,7 +260,7 @@ int run_watch(std::span<const std::string> given) {
         return EXIT_FAILED;
     }
 
-    SearchEngine engine(engine_settings_of(*options));
+    SearchEngine engine(engine_settings_of(options));
     stop.on_stop([&engine] { engine.cancel(); });
     // Before the engine goes, whatever way the watch ends.
     const struct ForgetEngine {
@@ -311,7 +284,7 @@ int run_watch(std::span<const std::string> given) {
             return 0;
         }
         if (watch.once) {
-            return outcome == RunOutcome::all_failed     ? EXIT_ALL_PLATFORMS_FAILED
+            return outcome == RunOutcome::all_failed     ? EXIT_EVERY_PLATFORM_FAILED
                    : outcome == RunOutcome::store_failed ? EXIT_FAILED
                                                          : 0;
         }
@@ -320,5 +293,15 @@ int run_watch(std::span<const std::string> given) {
         }
     }
 }
+
+}  // namespace
+
+const Command WATCH_COMMAND{
+    .name = "watch",
+    .summary = "run a saved search now and at intervals; new ads and price drops on stdout",
+    .options = OPTIONS,
+    .ends_with_every_platform_failed = true,
+    .run = run_watch,
+};
 
 }  // namespace quorvane::cli

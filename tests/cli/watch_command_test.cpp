@@ -213,7 +213,7 @@ TEST_F(WatchTest, OtherFiltersUnderATakenNameAndBadOptionsAreRefused) {
         {"searches"},
         {"searches", "rename", "a"},
         {"searches", "show"},
-        {"history", "--format", "csv"},
+        {"history", "--format", "xml"},
     };
     for (auto args : cases) {
         // After --notify-command every argument is the program's.
