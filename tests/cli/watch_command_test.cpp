@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -172,6 +173,26 @@ TEST_F(WatchTest, ThreeRunsGiveTheBaselineANewAdAndAPriceDrop) {
     ASSERT_THAT(history.output_lines, SizeIs(2));
     EXPECT_EQ(nlohmann::json::parse(history.output_lines[0])["price"], 600);
     EXPECT_EQ(nlohmann::json::parse(history.output_lines[1])["price"], 650);
+}
+
+TEST_F(WatchTest, IncludeExistingPrintsTheFirstRunInTheFormatAsked) {
+    FakeWeb web(scenario(404), dir_.string());
+    serve(subito_page({{1, 650}, {2, 720}}));
+    auto args = watch_args(web);
+    args.insert(args.end(),
+                {"--platform", "Subito", "--once", "--include-existing", "--format", "csv"});
+    const CliRun run = run_cli(args);
+    EXPECT_EQ(run.exit_status, 0) << run.errors;
+    ASSERT_THAT(run.output_lines, SizeIs(3));
+    EXPECT_EQ(run.output_lines[0],
+              "\xEF\xBB\xBFtitle;brand;model;type;price;currency;country;platform;state;url;"
+              "date;score;event;previous_price\r");
+    EXPECT_THAT(run.output_lines[1], ::testing::EndsWith(";100;new;\r"));
+
+    *std::find(args.begin(), args.end(), "--once") = "--once=yes";
+    const CliRun valued = run_cli(args);
+    EXPECT_EQ(valued.exit_status, 2);
+    EXPECT_THAT(valued.errors, HasSubstr("option --once takes no value"));
 }
 
 TEST_F(WatchTest, ARunWhereEveryPlatformFailsIsNoStartingPoint) {
