@@ -111,8 +111,12 @@ std::string default_name(const SearchRequest& request) {
     return name.empty() ? "Toutes les annonces" : name;
 }
 
-void notify(const Watch& watch, const std::vector<AdEvent>& events) {
+// Runs the notify command for each event, until a stop is asked for.
+void notify(const Watch& watch, const std::vector<AdEvent>& events, const StopRequest& stop) {
     for (const AdEvent& event : events) {
+        if (stop.requested()) {
+            return;
+        }
         const std::string failure =
             run_notify_command(watch.notify_command, json_line(event_json(event)) + "\n");
         if (!failure.empty()) {
@@ -183,7 +187,7 @@ RunOutcome run_once(const Watch& watch, Store& store, SearchEngine& engine, Even
         std::cerr << "quorvane-cli: watch: first run of '" << watch.name
                   << "': " << record.events.size() << " ad(s) kept as the starting point\n";
     } else if (!watch.notify_command.empty()) {
-        notify(watch, record.events);
+        notify(watch, record.events, stop);
     }
     return RunOutcome::done;
 }
