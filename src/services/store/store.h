@@ -93,6 +93,15 @@ struct ModelPrice {
 // program, is damaged, or was written by a newer version; such a file is never changed. Several
 // processes may use one file at once: each write waits for the others' (busy time-out) and is
 // one transaction. A Store is one connection: use it from one thread at a time.
+//
+// One run of a saved search, as quorvane-cli watch does it (src/cli/watch_command.cpp):
+//   1. backed_off(name): the platforms to leave out; search(request, those) on the engine;
+//   2. with page_statuses_snapshot() as PlatformAnswers::page_statuses and the left-out ones as
+//      `skipped`: record_run() when at least one platform answered, record_failed_run() when
+//      none was asked or every one failed (so that a failure is never the starting point);
+//   3. RunRecord::first_run: the events of a new saved search are its starting point, which
+//      the watch does not announce; the others are new ads and price drops to show.
+// A cancelled search is not recorded at all.
 class Store {
   public:
     // The schema version this program writes (PRAGMA user_version).
