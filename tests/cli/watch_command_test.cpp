@@ -177,17 +177,21 @@ TEST_F(WatchTest, ThreeRunsGiveTheBaselineANewAdAndAPriceDrop) {
 
 TEST_F(WatchTest, IncludeExistingPrintsTheFirstRunInTheFormatAsked) {
     FakeWeb web(scenario(404), dir_.string());
-    serve(subito_page({{1, 650}, {2, 720}}));
+    serve(subito_page({{1, 650}, {2, 720}, {3, 800}}));
     auto args = watch_args(web);
-    args.insert(args.end(),
-                {"--platform", "Subito", "--once", "--include-existing", "--format", "csv"});
+    args.insert(args.end(), {"--platform", "Subito", "--exclude", "ft-702, FT-703 ,", "--once",
+                             "--include-existing", "--format", "csv"});
     const CliRun run = run_cli(args);
     EXPECT_EQ(run.exit_status, 0) << run.errors;
-    ASSERT_THAT(run.output_lines, SizeIs(3));
+    ASSERT_THAT(run.output_lines, SizeIs(2));
     EXPECT_EQ(run.output_lines[0],
               "\xEF\xBB\xBFtitle;brand;model;type;price;currency;country;platform;state;url;"
               "date;score;event;previous_price\r");
+    EXPECT_THAT(run.output_lines[1], ::testing::StartsWith("Yaesu FT-701 usato;"));
     EXPECT_THAT(run.output_lines[1], ::testing::EndsWith(";100;new;\r"));
+    const CliRun shown = run_cli({"searches", "show", "FT usato", "--db", db()});
+    EXPECT_EQ(nlohmann::json::parse(shown.output_lines.at(0))["request"]["exclude"],
+              nlohmann::json({"ft-702", "FT-703"}));
 
     *std::find(args.begin(), args.end(), "--once") = "--once=yes";
     const CliRun valued = run_cli(args);
