@@ -57,12 +57,13 @@ int exit_status(pid_t pid) {
 }
 
 TEST(StoreProcesses, TwoWritersLoseNoUpdate) {
+    // Both make the store and its saved search at once, then write their runs.
     const auto path = fresh_store_path();
-    make_store_with_search(path, "shared");
     constexpr int RUNS = 25;
     std::vector<pid_t> writers;
     for (const std::string writer : {"a", "b"}) {
         writers.push_back(in_child([&path, writer] {
+            make_store_with_search(path, "shared");
             Store store(path);
             for (int run = 0; run < RUNS; ++run) {
                 store.record_run("shared", run_ads(writer, run));

@@ -112,7 +112,7 @@ void prepare_store(SqliteDatabase& db, std::int32_t application_id) {
         }
     }
 
-    db.execute("PRAGMA journal_mode = WAL");
+    db.use_wal();
     db.execute("PRAGMA foreign_keys = ON");
     if (version == newest) {
         return;

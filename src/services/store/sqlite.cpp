@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <thread>
 
 namespace quorvane {
 
@@ -10,6 +11,7 @@ namespace {
 
 // How long a connection waits for another process's write to end before giving up.
 constexpr std::chrono::milliseconds BUSY_TIMEOUT{15'000};
+constexpr std::chrono::milliseconds BUSY_RETRY{10};
 
 }  // namespace
 
@@ -39,6 +41,23 @@ void SqliteDatabase::execute(const char* sql) {
 
 std::int64_t SqliteDatabase::changes() const {
     return sqlite3_changes64(db_);
+}
+
+void SqliteDatabase::use_wal() {
+    // Switching needs the file to itself, and SQLite answers "busy" at once, without its busy
+    // handler, while another process holds it (two programs making the store at once).
+    const auto give_up = std::chrono::steady_clock::now() + BUSY_TIMEOUT;
+    for (;;) {
+        const int status =
+            sqlite3_exec(db_, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+        if (status == SQLITE_OK) {
+            return;
+        }
+        if ((status & 0xff) != SQLITE_BUSY || std::chrono::steady_clock::now() > give_up) {
+            fail("cannot update");
+        }
+        std::this_thread::sleep_for(BUSY_RETRY);
+    }
 }
 
 void SqliteDatabase::fail(std::string_view doing) const {

@@ -29,6 +29,8 @@ class SqliteDatabase {
 
     // Runs SQL text written in this program (never text from outside); throws StoreError.
     void execute(const char* sql);
+    // Puts the file in write-ahead-log mode, waiting as long as for a busy file.
+    void use_wal();
     // Rows changed by the last statement.
     std::int64_t changes() const;
     sqlite3* handle() const { return db_; }
