@@ -83,9 +83,16 @@ void prepare_store(SqliteDatabase& db, std::int32_t application_id) {
     std::int64_t version = 0;
     std::int64_t objects = 0;
     try {
-        owner = pragma_number(db, "PRAGMA application_id");
-        version = pragma_number(db, "PRAGMA user_version");
-        objects = pragma_number(db, "SELECT count(*) FROM sqlite_schema");
+        // One statement, so one snapshot: another process may be making the store meanwhile.
+        Statement header(db,
+                         "SELECT (SELECT application_id FROM pragma_application_id), "
+                         "(SELECT user_version FROM pragma_user_version), "
+                         "(SELECT count(*) FROM sqlite_schema)");
+        if (header.step()) {
+            owner = header.integer(0);
+            version = header.integer(1);
+            objects = header.integer(2);
+        }
     } catch (const StoreError&) {
         throw StoreError(refused(db, "it is not a Quorvane store or it is damaged"));
     }
