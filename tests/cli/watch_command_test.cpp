@@ -193,6 +193,15 @@ TEST_F(WatchTest, IncludeExistingPrintsTheFirstRunInTheFormatAsked) {
     EXPECT_EQ(nlohmann::json::parse(shown.output_lines.at(0))["request"]["exclude"],
               nlohmann::json({"ft-702", "FT-703"}));
 
+    // Events that cannot be written are not kept: the next run tells them again.
+    auto unwritten = args;
+    unwritten[std::find(args.begin(), args.end(), "--name") - args.begin() + 1] = "full";
+    const CliRun full = run_cli(unwritten, "", "/dev/full");
+    EXPECT_EQ(full.exit_status, 1);
+    EXPECT_THAT(full.errors, HasSubstr("this run is not kept"));
+    const auto kept = run_cli({"searches", "show", "full", "--db", db()});
+    EXPECT_EQ(nlohmann::json::parse(kept.output_lines.at(0))["runs"], 0);
+
     *std::find(args.begin(), args.end(), "--once") = "--once=yes";
     const CliRun valued = run_cli(args);
     EXPECT_EQ(valued.exit_status, 2);
