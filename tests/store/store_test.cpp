@@ -133,6 +133,11 @@ TEST(Store, SavedSearchesKeepTheirFiltersAndCanBeRenamedAndRemoved) {
     EXPECT_FALSE(store.remove_search("Icom IC-705"));
     EXPECT_EQ(store.history().size(), 1u);  // the ads it saw stay
     EXPECT_THROW(store.record_run("Icom IC-705", {}), StoreError);
+    // What it had shown went with it: a search of the same name starts afresh.
+    store.save_search(saved("Icom IC-705", "icom"));
+    const auto again = store.record_run("Icom IC-705", {ad("https://a.example/1", 500)});
+    EXPECT_TRUE(again.first_run);
+    EXPECT_EQ(again.events.size(), 1u);
 }
 
 TEST(Store, RequestJsonToleratesMissingKeysAndRefusesOtherText) {
