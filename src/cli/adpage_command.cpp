@@ -2,11 +2,10 @@
 
 #include "cli/commands.h"
 #include "cli/common_options.h"
+#include "cli/filters.h"
 #include "cli/listing_json.h"
 #include "cli/options.h"
 #include "cli/page_file.h"
-#include "data/catalog.h"
-#include "services/engine/planning_tables.h"
 #include "services/engine/web_index.h"
 
 namespace quorvane::cli {
@@ -36,10 +35,8 @@ int run_adpage(const Options& options) {
     }
     const HtmlDocument ad_page(*page);
     const AdPageReading reading = read_ad_page(ad_page);
-    const auto listing = listing_from_ad_page(
-        options.value_or("platform", ""), options.value_or("url", ""), reading,
-        options.value_or("terms", DEFAULT_TERMS), options.value_or("zone", ZONES.front()),
-        options.value_or("brand", ANY_BRAND), options.value_or("type", ANY_TYPE));
+    const auto listing =
+        listing_from_ad_page(platform_query_from(options), options.value_or("url", ""), reading);
     const nlohmann::ordered_json result{
         {"title_element", optional_text(reading.title_element)},
         {"meta_title", optional_text(reading.meta_title)},

@@ -2,12 +2,11 @@
 
 #include "cli/commands.h"
 #include "cli/common_options.h"
+#include "cli/filters.h"
 #include "cli/listing_json.h"
 #include "cli/options.h"
 #include "cli/page_file.h"
-#include "data/catalog.h"
-#include "services/engine/planning_tables.h"
-#include "services/engine/search_plan.h"
+#include "services/engine/planning.h"
 #include "services/engine/web_index.h"
 
 namespace quorvane::cli {
@@ -28,12 +27,12 @@ int run_candidates(const Options& options) {
     if (!page) {
         return status;
     }
-    const std::string platform = options.value_or("platform", "");
+    const PlatformQuery query = platform_query_from(options);
     const std::string request_url =
-        web_index_url(web_index_query(platform, options.value_or("terms", DEFAULT_TERMS),
-                                      options.value_or("zone", ZONES.front())));
+        web_index_url(web_index_query(query.platform, query.terms, query.zone));
     const HtmlDocument results_page(*page);
-    for (const std::string& candidate : web_index_candidates(platform, request_url, results_page)) {
+    for (const std::string& candidate :
+         web_index_candidates(query.platform, request_url, results_page)) {
         std::cout << json_line(candidate) << '\n';
     }
     return 0;

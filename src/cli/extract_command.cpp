@@ -2,11 +2,10 @@
 
 #include "cli/commands.h"
 #include "cli/common_options.h"
+#include "cli/filters.h"
 #include "cli/listing_formats.h"
 #include "cli/options.h"
 #include "cli/page_file.h"
-#include "data/catalog.h"
-#include "services/engine/planning_tables.h"
 #include "services/engine/search_engine.h"
 
 namespace quorvane::cli {
@@ -28,18 +27,16 @@ constexpr std::array OPTIONS{
 };
 
 int run_extract(const Options& options) {
-    const std::int64_t limit = options.integer("limit").value_or(DEFAULT_LIMIT);
+    PlatformQuery query = platform_query_from(options);
+    query.limit = static_cast<int>(options.integer("limit").value_or(DEFAULT_LIMIT));
     int status = 0;
     const auto page = read_page_file(options, status);
     if (!page) {
         return status;
     }
     const HtmlDocument soup(*page);
-    const auto listings = SearchEngine::_extract_from_soup(
-        options.value_or("platform", ""), options.value_or("url", ""), soup,
-        options.value_or("terms", DEFAULT_TERMS), options.value_or("zone", ZONES.front()),
-        options.value_or("brand", ANY_BRAND), options.value_or("type", ANY_TYPE),
-        static_cast<int>(limit));
+    const auto listings =
+        SearchEngine::_extract_from_soup(query, options.value_or("url", ""), soup);
     write_listings(std::cout, options.value_or("format", DEFAULT_LISTING_FORMAT), listings);
     return 0;
 }

@@ -6,10 +6,10 @@
 
 #include "cli/commands.h"
 #include "cli/common_options.h"
+#include "cli/filters.h"
 #include "cli/listing_formats.h"
 #include "cli/options.h"
 #include "cli/platform_failures.h"
-#include "cli/search_options.h"
 #include "cli/terminal_text.h"
 #include "services/engine/search_engine.h"
 
@@ -38,14 +38,14 @@ void show_changed_statuses(const StatusEntries& now, StatusEntries& shown) {
 }
 
 int run_search(const Options& options) {
-    const SearchRequest request = search_request_of(options);
+    const SearchRequest filters = filters_from(options);
     SearchEngine engine(engine_settings_of(options));
     std::vector<Listing> results;
     std::string failure;
     std::atomic<bool> done = false;
     std::jthread worker([&] {
         try {
-            results = engine.search(request);
+            results = engine.search(filters);
         } catch (const std::exception& error) {
             failure = error.what();
         }

@@ -7,12 +7,12 @@
 #include "cli/common_options.h"
 #include "cli/duration.h"
 #include "cli/event_output.h"
+#include "cli/filters.h"
 #include "cli/listing_formats.h"
 #include "cli/listing_json.h"
 #include "cli/notify_command.h"
 #include "cli/options.h"
 #include "cli/platform_failures.h"
-#include "cli/search_options.h"
 #include "cli/stop_request.h"
 #include "cli/store_option.h"
 #include "cli/terminal_text.h"
@@ -231,7 +231,7 @@ std::optional<int> settle_saved_search(Watch& watch, Store& store, const Options
 
 int run_watch(const Options& options) {
     Watch watch;
-    watch.request = search_request_of(options);
+    watch.request = filters_from(options);
     watch.name = options.value_or("name", default_name(watch.request));
     watch.once = options.has("once");
     watch.include_existing = options.has("include-existing");

@@ -1,10 +1,12 @@
-#include "cli/search_options.h"
+#include "cli/filters.h"
 
+#include <algorithm>
 #include <array>
 #include <sstream>
 #include <string_view>
 
 #include "data/catalog.h"
+#include "services/engine/planning_tables.h"
 
 namespace quorvane::cli {
 
@@ -28,26 +30,22 @@ std::vector<std::string> comma_separated(const std::string& text) {
 
 }  // namespace
 
-SearchRequest search_request_of(const Options& options) {
+SearchRequest filters_from(const Options& options) {
     SearchRequest request;
-    request.query = options.value_or("query", request.query);
-    request.brand = options.value_or("brand", request.brand);
+    request.query = options.value_or("query", "");
+    request.brand = options.value_or("brand", ANY_BRAND);
     request.zone = options.value_or("zone", ZONES.front());
-    request.platform = options.value_or("platform", request.platform);
-    request.type = options.value_or("type", request.type);
-    request.exclude = comma_separated(options.value_or("exclude", ""));
+    request.platform = options.value_or("platform", ANY_PLATFORM);
+    request.type = options.value_or("type", ANY_TYPE);
     request.price_min = options.integer("price-min");
     request.price_max = options.integer("price-max");
+    request.exclude = comma_separated(options.value_or("exclude", ""));
     return request;
 }
 
 bool has_filters(const Options& options) {
-    for (const std::string_view name : FILTER_OPTIONS) {
-        if (options.has(name)) {
-            return true;
-        }
-    }
-    return false;
+    return std::any_of(FILTER_OPTIONS.begin(), FILTER_OPTIONS.end(),
+                       [&options](std::string_view name) { return options.has(name); });
 }
 
 EngineSettings engine_settings_of(const Options& options) {
@@ -55,6 +53,13 @@ EngineSettings engine_settings_of(const Options& options) {
     settings.http.proxy = options.value_or("proxy", "");
     settings.http.ca_bundle = options.value_or("ca-bundle", "");
     return settings;
+}
+
+PlatformQuery platform_query_from(const Options& options) {
+    const SearchRequest filters = filters_from(options);
+    return PlatformQuery{filters.platform, options.value_or("terms", DEFAULT_TERMS),
+                         filters.zone,     filters.brand,
+                         filters.type,     0};
 }
 
 }  // namespace quorvane::cli
