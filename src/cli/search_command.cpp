@@ -9,8 +9,8 @@
 #include "cli/filters.h"
 #include "cli/listing_formats.h"
 #include "cli/options.h"
-#include "cli/platform_failures.h"
 #include "cli/terminal_text.h"
+#include "services/engine/platform_failures.h"
 #include "services/engine/search_engine.h"
 
 namespace quorvane::cli {

@@ -12,10 +12,10 @@
 #include "cli/listing_json.h"
 #include "cli/notify_command.h"
 #include "cli/options.h"
-#include "cli/platform_failures.h"
 #include "cli/stop_request.h"
 #include "cli/store_option.h"
 #include "cli/terminal_text.h"
+#include "services/store/watch_run.h"
 
 namespace quorvane::cli {
 
@@ -128,61 +128,41 @@ void notify(const Watch& watch, const std::vector<AdEvent>& events, const StopRe
 
 RunOutcome run_once(const Watch& watch, Store& store, SearchEngine& engine, EventWriter& writer,
                     const StopRequest& stop) {
-    PlatformAnswers answers;
-    std::vector<std::string> asked =
-        SearchEngine::_platforms_for(watch.request.platform, watch.request.zone);
-    for (const BackOff& back_off : store.backed_off(watch.name)) {
-        if (std::erase(asked, back_off.platform) > 0) {
-            answers.skipped.push_back(back_off.platform);
-            std::cerr << "quorvane-cli: watch: " << back_off.platform << " skipped after HTTP "
-                      << back_off.status << ", for " << back_off.runs_to_skip
-                      << " run(s) including this one\n";
+    WatchRunHooks hooks;
+    hooks.skipped = [](const BackOff& back_off) {
+        std::cerr << "quorvane-cli: watch: " << back_off.platform << " skipped after HTTP "
+                  << back_off.status << ", for " << back_off.runs_to_skip
+                  << " run(s) including this one\n";
+    };
+    hooks.stopped = [&stop] { return stop.requested(); };
+    hooks.deliver = [&](const RunRecord& run) {
+        if (run.first_run && !watch.include_existing) {
+            return true;
         }
+        writer.write(run.events);
+        return static_cast<bool>(std::cout);
+    };
+    const WatchRunResult result = run_saved_search(store, engine, watch.name, watch.request, hooks);
+    if (result.outcome == WatchRunOutcome::stopped) {
+        return RunOutcome::stopped;
     }
-    if (asked.empty()) {
-        store.record_failed_run(watch.name, answers);
-        return RunOutcome::done;
-    }
-
-    std::vector<Listing> listings;
-    try {
-        listings = engine.search(watch.request, answers.skipped);
-    } catch (const std::exception& error) {
-        if (stop.requested()) {
-            return RunOutcome::stopped;
-        }
-        std::cerr << "quorvane-cli: watch: the search failed: " << terminal_safe(error.what())
-                  << '\n';
-        store.record_failed_run(watch.name, answers);
+    if (result.search_failure) {
+        std::cerr << "quorvane-cli: watch: the search failed: "
+                  << terminal_safe(*result.search_failure) << '\n';
         return RunOutcome::all_failed;
     }
-    if (stop.requested()) {
-        return RunOutcome::stopped;  // a cancelled search proves nothing about the ads
-    }
-    for (const std::string& line : engine.errors_snapshot()) {
+    for (const std::string& line : result.errors) {
         std::cerr << terminal_safe(line) << '\n';
     }
-    answers.page_statuses = engine.page_statuses_snapshot();
-    if (every_platform_failed(engine)) {
+    if (result.outcome == WatchRunOutcome::all_failed) {
         std::cerr << "quorvane-cli: watch: every platform failed\n";
-        store.record_failed_run(watch.name, answers);
         return RunOutcome::all_failed;
     }
-
-    bool written = true;
-    const RunRecord record =
-        store.record_run(watch.name, listings, answers, Shown::mark, [&](const RunRecord& run) {
-            if (run.first_run && !watch.include_existing) {
-                return true;
-            }
-            writer.write(run.events);
-            written = static_cast<bool>(std::cout);
-            return written;
-        });
-    if (!written) {
+    if (result.outcome == WatchRunOutcome::not_delivered) {
         std::cerr << "quorvane-cli: watch: cannot write the events; this run is not kept\n";
         return RunOutcome::output_failed;
     }
+    const RunRecord& record = result.record;
     if (record.first_run && !watch.include_existing) {
         std::cerr << "quorvane-cli: watch: first run of '" << watch.name
                   << "': " << record.events.size() << " ad(s) kept as the starting point\n";

@@ -1,9 +1,9 @@
-#include "cli/platform_failures.h"
+#include "services/engine/platform_failures.h"
 
 #include <algorithm>
 #include <string_view>
 
-namespace quorvane::cli {
+namespace quorvane {
 
 namespace {
 
@@ -47,4 +47,4 @@ bool every_platform_failed(const SearchEngine& engine) {
            });
 }
 
-}  // namespace quorvane::cli
+}  // namespace quorvane
