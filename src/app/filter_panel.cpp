@@ -90,6 +90,8 @@ FilterPanel::FilterPanel(QWidget* parent) : QFrame(parent) {
         _combo(column, QStringLiteral("Plateforme"), choices(ANY_PLATFORM, PLATFORMS));
     fields_.price_min = _entry(column, QStringLiteral("Prix min €"));
     fields_.price_max = _entry(column, QStringLiteral("Prix max €"));
+    fields_.exclude = _entry(column, QStringLiteral("Exclure"));
+    fields_.exclude->setPlaceholderText(QStringLiteral("mots séparés par des virgules"));
 
     auto* search_button = panel_button(QStringLiteral("Rechercher"));
     connect(search_button, &QPushButton::clicked, this, &FilterPanel::search_requested);
@@ -122,6 +124,7 @@ FilterPanel::FilterPanel(QWidget* parent) : QFrame(parent) {
         grid->addWidget(button, static_cast<int>(i / 2), static_cast<int>(i % 2));
     }
     add_spaced(column, grid_frame, {8, 0, 8, 0}, true);
+    column_ = column;
     column->addStretch(1);
 
     // A window too short for the whole panel scrolls it instead of squeezing it, so the
@@ -176,7 +179,37 @@ SearchRequest FilterPanel::request() const {
     request.type = to_utf8(fields_.type_filter->currentText());
     request.price_min = price_bound(fields_.price_min->text());
     request.price_max = price_bound(fields_.price_max->text());
+    for (const QString& word : fields_.exclude->text().split(',')) {
+        if (!word.trimmed().isEmpty()) {
+            request.exclude.push_back(to_utf8(word.trimmed()));
+        }
+    }
     return request;
+}
+
+void FilterPanel::set_request(const SearchRequest& request) {
+    fields_.query->setText(to_qstring(request.query));
+    fields_.brand->setCurrentText(to_qstring(request.brand));
+    fields_.zone->setCurrentText(to_qstring(request.zone));
+    fields_.platform->setCurrentText(to_qstring(request.platform));
+    fields_.type_filter->setCurrentText(to_qstring(request.type));
+    const auto bound_text = [](const std::optional<std::int64_t>& bound) {
+        return bound ? QString::number(*bound) : QString();
+    };
+    fields_.price_min->setText(bound_text(request.price_min));
+    fields_.price_max->setText(bound_text(request.price_max));
+    QStringList words;
+    for (const std::string& word : request.exclude) {
+        words.push_back(to_qstring(word));
+    }
+    fields_.exclude->setText(words.join(QStringLiteral(", ")));
+}
+
+void FilterPanel::add_section(QWidget* section) {
+    // Below the quick brands, the stretch that closes the column kept last.
+    delete column_->takeAt(column_->count() - 1);
+    add_spaced(column_, section, {8, 10, 8, 0}, true);
+    column_->addStretch(1);
 }
 
 void FilterPanel::reset() {
@@ -187,6 +220,7 @@ void FilterPanel::reset() {
     fields_.type_filter->setCurrentText(to_qstring(ANY_TYPE));
     fields_.price_min->clear();
     fields_.price_max->clear();
+    fields_.exclude->clear();
 }
 
 void FilterPanel::set_quick_brand(const QString& brand) {

@@ -14,7 +14,7 @@ class QVBoxLayout;
 
 namespace quorvane {
 
-// The filter panel at the left of the main window: the seven filter fields, "Rechercher",
+// The filter panel at the left of the main window: the filter fields, "Rechercher",
 // "Réinitialiser filtres", the sound switch and the quick brands. It turns its fields into a
 // SearchRequest and says through its signals what the user asked for; it starts nothing.
 class FilterPanel : public QFrame {
@@ -32,12 +32,17 @@ class FilterPanel : public QFrame {
         QComboBox* platform = nullptr;
         QLineEdit* price_min = nullptr;
         QLineEdit* price_max = nullptr;
+        QLineEdit* exclude = nullptr;  // comma-separated words
     };
 
     explicit FilterPanel(QWidget* parent = nullptr);
 
     // The filters as they stand: texts as typed, prices read by price_bound.
     SearchRequest request() const;
+    // Shows `request` in the fields; starts nothing.
+    void set_request(const SearchRequest& request);
+    // Adds a section below the quick brands.
+    void add_section(QWidget* section);
     // Puts every field back to its initial value; starts nothing.
     void reset();
     // Puts the brand into both "Marque" and "Recherche"; starts nothing.
@@ -66,6 +71,7 @@ class FilterPanel : public QFrame {
 
     Fields fields_;
     QCheckBox* sound_check_box_ = nullptr;
+    QVBoxLayout* column_ = nullptr;
 };
 
 }  // namespace quorvane
