@@ -30,7 +30,23 @@ int main(int argc, char** argv) {
         std::cerr << "quorvane: " << error.what() << std::endl;
         return 1;
     }
-    quorvane::Quorvane window(config.value("sounds_enabled", nlohmann::json(true)));
+    quorvane::StoreSettings store;
+    // "store_file" moves the store (""; none); "deal_min_ads" and "deal_ratio" say what a
+    // good deal is.
+    try {
+        store.file = config.contains("store_file")
+                         ? std::filesystem::path(config.value("store_file", std::string()))
+                         : quorvane::default_store_path();
+        store.deals.min_ads = config.value("deal_min_ads", store.deals.min_ads);
+        store.deals.ratio = config.value("deal_ratio", store.deals.ratio);
+    } catch (const nlohmann::json::exception&) {
+        std::cerr << "quorvane: config.json : store_file est un texte, deal_min_ads un entier, "
+                     "deal_ratio un nombre"
+                  << std::endl;
+        return 1;
+    }
+    quorvane::Quorvane window(config.value("sounds_enabled", nlohmann::json(true)), {},
+                              quorvane::system_sound_output(), store);
     window.show();
     return QApplication::exec();
 }

@@ -57,8 +57,8 @@ std::int64_t count_of(const Stats& stats, const std::string& name) {
 }  // namespace
 
 Quorvane::Quorvane(const nlohmann::json& sounds_enabled, EngineSettings engine_settings,
-                   SoundOutput sound_output)
-    : engine_(std::move(engine_settings)),
+                   SoundOutput sound_output, const StoreSettings& store_settings)
+    : engine_(engine_settings),
       sound_(sounds_enabled, std::move(sound_output)),
       search_run_(std::make_unique<SearchRun>(engine_, this)) {
     setWindowTitle(QStringLiteral("Quorvane - V4.0 Turbo"));
@@ -71,9 +71,15 @@ Quorvane::Quorvane(const nlohmann::json& sounds_enabled, EngineSettings engine_s
 
     _setup_style();
     _build_ui();
+    store_features_ = new StoreFeatures(
+        store_settings, engine_settings, filter_panel_, status_line_, sound_,
+        [this] { return search_run_->running(); }, this);
+    connect(store_features_, &StoreFeatures::search_wanted, this, &Quorvane::refresh_search);
+    connect(store_features_, &StoreFeatures::news_wanted, this, &Quorvane::show_watch_news);
     connect(search_run_.get(), &SearchRun::completed, this,
             [this](const std::vector<Listing>& listings) {
                 results_ = listings;
+                store_features_->record(results_, engine_);
                 populate(results_);
             });
     connect(search_run_.get(), &SearchRun::failed, this, &Quorvane::_show_failure);
@@ -248,12 +254,9 @@ std::optional<std::int64_t> Quorvane::_int_or_none(const QString& text) {
 }
 
 void Quorvane::populate(const std::vector<Listing>& listings) {
-    std::vector<ResultRow> rows;
-    rows.reserve(listings.size());
-    for (const Listing& listing : listings) {
-        rows.push_back(listing.as_row());
-    }
-    table_->set_rows(std::move(rows));
+    MarkedRows marked = store_features_->rows_for(listings);
+    table_->set_rows(std::move(marked.rows));
+    table_->set_price_tooltips(std::move(marked.price_tooltips));
 
     const Stats stats = engine_.stats(listings);
     for (const auto& [name, label] : stat_labels_) {
@@ -266,6 +269,19 @@ void Quorvane::populate(const std::vector<Listing>& listings) {
             .arg(found)
             .arg(count_of(stats, "plateformes"))
             .arg(filter_panel_->fields().zone->currentText()));
+}
+
+void Quorvane::show_watch_news(const QString& search) {
+    MarkedRows marked = store_features_->news_of(search);
+    const QString shown =
+        QStringLiteral("%1 nouveautés de « %2 »").arg(marked.rows.size()).arg(search);
+    table_->set_rows(std::move(marked.rows));
+    table_->set_price_tooltips(std::move(marked.price_tooltips));
+    results_label_->setText(shown);
+    status_line_->setText(shown);
+    showNormal();
+    raise();
+    activateWindow();
 }
 
 void Quorvane::_show_failure(const QString& message) {

@@ -13,6 +13,7 @@
 #include "app/results_table.h"
 #include "app/search_run.h"
 #include "app/sound_service.h"
+#include "app/store_features.h"
 #include "models/listing.h"
 #include "services/engine/search_engine.h"
 
@@ -39,7 +40,8 @@ class Quorvane : public QMainWindow {
     // cues come from and how they sound.
     explicit Quorvane(const nlohmann::json& sounds_enabled = true,
                       EngineSettings engine_settings = {},
-                      SoundOutput sound_output = system_sound_output());
+                      SoundOutput sound_output = system_sound_output(),
+                      const StoreSettings& store_settings = {});
     ~Quorvane() override;
     Quorvane(const Quorvane&) = delete;
     Quorvane& operator=(const Quorvane&) = delete;
@@ -76,6 +78,9 @@ class Quorvane : public QMainWindow {
     ResultsTable* tree() const { return table_; }
     const ResultsModel& results_model() const { return table_->results_model(); }
     FilterPanel* filter_panel() const { return filter_panel_; }
+    StoreFeatures* store_features() const { return store_features_; }
+    // Shows the new ads a watched search last announced.
+    void show_watch_news(const QString& search);
     const std::optional<QString>& sort_column() const { return table_->sort_column(); }
     bool sort_reverse() const { return table_->sort_reverse(); }
 
@@ -102,6 +107,7 @@ class Quorvane : public QMainWindow {
     QLabel* results_label_ = nullptr;
     ResultsTable* table_ = nullptr;
     QLabel* status_line_ = nullptr;
+    StoreFeatures* store_features_ = nullptr;
     bool fitted_to_frame_ = false;
 };
 

@@ -28,6 +28,12 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::DisplayRole) {
         return to_qstring(rows_[index.row()][index.column()]);
     }
+    if (role == Qt::ToolTipRole && index.column() == result_column_index("Prix")) {
+        const auto& row = rows_[index.row()];
+        const auto found =
+            price_tooltips_.find(row[static_cast<std::size_t>(result_column_index("Lien"))]);
+        return found == price_tooltips_.end() ? QVariant() : to_qstring(found->second);
+    }
     if (role == Qt::SizeHintRole) {
         return QSize(0, RESULT_ROW_HEIGHT);
     }

@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QString>
 #include <array>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,10 @@ class ResultsModel : public QAbstractTableModel {
 
     void set_rows(std::vector<ResultRow> rows);
     const std::vector<ResultRow>& rows() const { return rows_; }
+    // Tooltips of the "Prix" cells, by the ad's link.
+    void set_price_tooltips(std::map<std::string, std::string> by_link) {
+        price_tooltips_ = std::move(by_link);
+    }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -51,6 +56,7 @@ class ResultsModel : public QAbstractTableModel {
 
   private:
     std::vector<ResultRow> rows_;
+    std::map<std::string, std::string> price_tooltips_;
 };
 
 // The index of a column title in RESULT_COLUMNS, or -1.

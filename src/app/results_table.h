@@ -28,6 +28,10 @@ class ResultsTable : public QTreeView {
     // Replaces every row; the sort state stays as it is.
     void set_rows(std::vector<ResultRow> rows);
     const ResultsModel& results_model() const { return *model_; }
+    // Tooltips of the "Prix" cells, by the ad's link; they follow the rows through sorting.
+    void set_price_tooltips(std::map<std::string, std::string> by_link) {
+        model_->set_price_tooltips(std::move(by_link));
+    }
 
     // Sorts by the column with that title: ascending, or descending on a second click of the
     // same heading. No row is selected afterwards.
