@@ -48,8 +48,9 @@ void BackgroundWatch::check_now() {
         worker_.join();  // finished: its outcome has been handed over
     }
     running_ = true;
-    worker_ = std::thread([this] {
-        std::vector<Outcome> outcomes = _run_due();
+    // The worker gets its own copies: the setters run on this thread.
+    worker_ = std::thread([this, search = search_, floor = min_interval_] {
+        std::vector<Outcome> outcomes = _run_due(search, floor);
         // Dropped unharmed when the watch is gone by the time the event loop gets to it.
         QMetaObject::invokeMethod(
             this,
@@ -67,18 +68,19 @@ void BackgroundWatch::check_now() {
     });
 }
 
-std::vector<BackgroundWatch::Outcome> BackgroundWatch::_run_due() {
+std::vector<BackgroundWatch::Outcome> BackgroundWatch::_run_due(
+    const SearchFunction& search_function, std::chrono::seconds floor) {
     std::vector<Outcome> outcomes;
     try {
         Store store(store_file_);  // this thread's own connection
         for (const SavedSearch& search : store.searches()) {
-            if (!search.notify || !due(search, min_interval_)) {
+            if (!search.notify || !due(search, floor)) {
                 continue;
             }
             Outcome outcome{to_qstring(search.name), {}, {}};
             try {
                 WatchRunHooks hooks;
-                hooks.search = search_;
+                hooks.search = search_function;
                 const WatchRunResult result =
                     run_saved_search(store, engine_, search.name, search.request, hooks);
                 if (result.outcome == WatchRunOutcome::stopped) {

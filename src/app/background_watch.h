@@ -57,7 +57,7 @@ class BackgroundWatch : public QObject {
         std::vector<AdEvent> events;
         QString failure;
     };
-    std::vector<Outcome> _run_due();
+    std::vector<Outcome> _run_due(const SearchFunction& search, std::chrono::seconds floor);
 
     std::filesystem::path store_file_;
     SearchEngine engine_;
