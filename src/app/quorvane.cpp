@@ -87,7 +87,10 @@ Quorvane::Quorvane(const nlohmann::json& sounds_enabled, EngineSettings engine_s
     QTimer::singleShot(FIRST_SEARCH_DELAY_MS, this, &Quorvane::refresh_search);
 }
 
-Quorvane::~Quorvane() = default;
+Quorvane::~Quorvane() {
+    // Its background watch stops before the sound service and the widgets it reports to go.
+    delete store_features_;
+}
 
 void Quorvane::closeEvent(QCloseEvent* event) {
     // A running search must not keep the process alive once the window is gone.
