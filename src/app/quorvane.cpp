@@ -21,6 +21,7 @@
 #include "app/message_box.h"
 #include "app/qt_text.h"
 #include "app/resource_root.h"
+#include "app/search_details_window.h"
 #include "app/theme.h"
 #include "app/widgets.h"
 
@@ -71,11 +72,7 @@ Quorvane::Quorvane(const nlohmann::json& sounds_enabled, EngineSettings engine_s
 
     _setup_style();
     _build_ui();
-    connect(search_run_.get(), &SearchRun::completed, this,
-            [this](const std::vector<Listing>& listings) {
-                results_ = listings;
-                populate(results_);
-            });
+    connect(search_run_.get(), &SearchRun::completed, this, &Quorvane::_show_results);
     connect(search_run_.get(), &SearchRun::failed, this, &Quorvane::_show_failure);
     sound_.startup();
     QTimer::singleShot(FIRST_SEARCH_DELAY_MS, this, &Quorvane::refresh_search);
@@ -207,6 +204,13 @@ QWidget* Quorvane::_build_bottom_bar() {
     status_line_ = new ElidedLabel(QStringLiteral("Prêt"));
     status_line_->setObjectName(style_role::STATUS_LINE);
     row->addWidget(status_line_, 1);
+    // How each platform of the last search went.
+    details_button_ = new QPushButton(QStringLiteral("Détails"));
+    details_button_->setEnabled(false);
+    connect(details_button_, &QPushButton::clicked, this, &Quorvane::show_details);
+    row->addSpacing(8);
+    row->addWidget(details_button_);
+    row->addSpacing(8);
 
     // Read from the left: "Générateur annonce", "Ouvrir annonce", "Fiche technique".
     auto add_button = [row](QPushButton* button) {
@@ -266,6 +270,62 @@ void Quorvane::populate(const std::vector<Listing>& listings) {
             .arg(found)
             .arg(count_of(stats, "plateformes"))
             .arg(filter_panel_->fields().zone->currentText()));
+}
+
+void Quorvane::_show_results(const std::vector<Listing>& listings, bool cancelled) {
+    results_ = listings;
+    populate(results_);
+    outcomes_ = quorvane::platform_outcomes(engine_.status_snapshot(), engine_.errors_snapshot(),
+                                            engine_.links_snapshot(), results_);
+    details_button_->setEnabled(!outcomes_.empty());
+    const QString zone = filter_panel_->fields().zone->currentText();
+    if (cancelled) {
+        results_label_->setText(
+            QStringLiteral("%1 annonces réelles exploitables (recherche annulée)")
+                .arg(results_.size()));
+        status_line_->setText(QStringLiteral("Recherche annulée : %1 annonces des plateformes "
+                                             "terminées | zone %2 | Détails : plateforme par "
+                                             "plateforme")
+                                  .arg(results_.size())
+                                  .arg(zone));
+    } else if (every_platform_failed(outcomes_)) {
+        results_label_->setText(QStringLiteral("Aucune plateforme n'a répondu"));
+        status_line_->setText(
+            QStringLiteral("Toutes les plateformes ont échoué | zone %1 | Détails : la raison "
+                           "pour chacune")
+                .arg(zone));
+    }
+    if (details_window_ != nullptr) {
+        details_window_->set_outcomes(outcomes_, _details_summary(cancelled));
+    }
+    last_search_cancelled_ = cancelled;
+}
+
+QString Quorvane::_details_summary(bool cancelled) const {
+    if (cancelled) {
+        return QStringLiteral(
+            "Recherche annulée : seules les plateformes terminées ont donné leurs "
+            "annonces.");
+    }
+    if (every_platform_failed(outcomes_)) {
+        return QStringLiteral("Toutes les plateformes ont échoué.");
+    }
+    const auto answered = std::count_if(outcomes_.begin(), outcomes_.end(),
+                                        [](const PlatformOutcome& o) { return !o.failed; });
+    return QStringLiteral("%1 plateforme(s) sur %2 ont répondu.")
+        .arg(answered)
+        .arg(outcomes_.size());
+}
+
+SearchDetailsWindow* Quorvane::show_details() {
+    if (details_window_ == nullptr) {
+        details_window_ = new SearchDetailsWindow(this);
+    }
+    details_window_->set_outcomes(outcomes_, _details_summary(last_search_cancelled_));
+    details_window_->show();
+    details_window_->raise();
+    details_window_->activateWindow();
+    return details_window_;
 }
 
 void Quorvane::_show_failure(const QString& message) {

@@ -11,6 +11,7 @@
 
 #include "app/filter_panel.h"
 #include "app/results_table.h"
+#include "app/search_details.h"
 #include "app/search_run.h"
 #include "app/sound_service.h"
 #include "models/listing.h"
@@ -18,11 +19,13 @@
 
 class QCheckBox;
 class QLabel;
+class QPushButton;
 
 namespace quorvane {
 
 class GeneratorWindow;
 class ProgressWindow;
+class SearchDetailsWindow;
 
 // The main window: the filter panel on the left, counters and the results table on the
 // right, the table actions at the bottom. Owns the process's one search engine and sound
@@ -60,6 +63,12 @@ class Quorvane : public QMainWindow {
 
     // Opens a new ad generator window and returns it at once.
     GeneratorWindow* generator_dialog();
+    // Shows how each platform of the last search went (« Détails »).
+    SearchDetailsWindow* show_details();
+    const std::vector<PlatformOutcome>& platform_outcomes() const { return outcomes_; }
+    QPushButton* details_button() const { return details_button_; }
+    // Asks the running search to stop, as « Annuler la recherche » does.
+    void cancel_search() { search_run_->cancel(); }
 
     void set_search_function(SearchFunction search);
 
@@ -89,11 +98,15 @@ class Quorvane : public QMainWindow {
     void _build_ui();
     QWidget* _build_results_area();
     QWidget* _build_bottom_bar();
+    void _show_results(const std::vector<Listing>& listings, bool cancelled);
+    QString _details_summary(bool cancelled) const;
     void _show_failure(const QString& message);
 
     SearchEngine engine_;
     SoundService sound_;
     std::vector<Listing> results_;
+    std::vector<PlatformOutcome> outcomes_;  // of the last search that ended
+    bool last_search_cancelled_ = false;
     // Destroyed before the engine, whose search its worker may still be running.
     std::unique_ptr<SearchRun> search_run_;
 
@@ -102,6 +115,8 @@ class Quorvane : public QMainWindow {
     QLabel* results_label_ = nullptr;
     ResultsTable* table_ = nullptr;
     QLabel* status_line_ = nullptr;
+    QPushButton* details_button_ = nullptr;
+    SearchDetailsWindow* details_window_ = nullptr;
     bool fitted_to_frame_ = false;
 };
 
