@@ -19,6 +19,7 @@
 
 class QCheckBox;
 class QLabel;
+class QMenu;
 class QPushButton;
 
 namespace quorvane {
@@ -58,7 +59,9 @@ class Quorvane : public QMainWindow {
     void sort_by(const QString& column_title) { table_->sort_by(column_title); }
     std::optional<ResultRow> _selected_values() const { return table_->_selected_values(); }
     void open_selected() { table_->open_selected(); }
-    void context_menu(const QPoint& global_position) { table_->context_menu(global_position); }
+    QMenu* context_menu(const QPoint& global_position) {
+        return table_->context_menu(global_position);
+    }
     void show_tech() { table_->show_tech(); }
 
     // Opens a new ad generator window and returns it at once.

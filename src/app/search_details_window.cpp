@@ -13,12 +13,6 @@
 
 namespace quorvane {
 
-namespace {
-
-constexpr const char* FAILURE_COLOUR = "#ff6b5a";
-
-}  // namespace
-
 SearchDetailsWindow::SearchDetailsWindow(QWidget* owner) : QDialog(owner) {
     setWindowTitle(QStringLiteral("Détails de la recherche"));
     setModal(false);
@@ -59,7 +53,7 @@ void SearchDetailsWindow::set_outcomes(const std::vector<PlatformOutcome>& outco
         row->setText(2, to_qstring(outcome.explanation));
         row->setToolTip(2, to_qstring(outcome.explanation));
         if (outcome.failed) {
-            row->setForeground(2, QColor(FAILURE_COLOUR));
+            row->setForeground(2, QColor(ERROR_FG));
         }
     }
 }

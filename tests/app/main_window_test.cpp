@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QFrame>
 #include <QGridLayout>
@@ -189,6 +191,12 @@ class MainWindowTest : public QObject {
     void show_tech_boxes();
 
     void generator_windows_are_owned_and_not_modal();
+
+    void unreadable_prices_show_red_with_a_tooltip();
+    void sort_indicator_follows_the_sort_until_a_new_search();
+    void copy_link_and_the_keyboard_menu();
+    void cut_cells_have_their_whole_text_as_tooltip();
+    void escape_closes_the_generator_and_the_sheet();
 
   private:
     OpenedUrls* opened_ = nullptr;
@@ -526,7 +534,15 @@ void MainWindowTest::int_or_none_data() {
     QTest::newRow("empty") << "" << none;
     QTest::newRow("blank") << "   " << none;
     QTest::newRow("euro only") << "€" << none;
-    QTest::newRow("space inside") << "1 000" << none;
+    QTest::newRow("thousands with a space") << "1 000" << std::optional<qint64>(1000);
+    QTest::newRow("thousands with a dot") << "1.000" << std::optional<qint64>(1000);
+    QTest::newRow("thousands and euro") << "1 000 €" << std::optional<qint64>(1000);
+    QTest::newRow("no-break space") << QString("12\u00a0500") << std::optional<qint64>(12500);
+    QTest::newRow("millions") << "-1.000.000" << std::optional<qint64>(-1000000);
+    QTest::newRow("group of two") << "1 00" << none;
+    QTest::newRow("first group of four") << "1000 000" << none;
+    QTest::newRow("trailing separator") << "1 000 " << std::optional<qint64>(1000);
+    QTest::newRow("two separators") << "1  000" << none;
     QTest::newRow("comma") << "12,5" << none;
     QTest::newRow("decimal point") << "12.5" << none;
     QTest::newRow("letters") << "abc" << none;
@@ -761,9 +777,10 @@ void MainWindowTest::right_button_keeps_the_selection_and_offers_two_entries() {
     QTest::mousePress(w->tree()->viewport(), Qt::RightButton, {}, row_centre(*w, 1));
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     QVERIFY(menu != nullptr);
-    QCOMPARE(menu->actions().size(), 2);
+    QCOMPARE(menu->actions().size(), 3);
     QCOMPARE(menu->actions()[0]->text(), QString("Ouvrir annonce"));
     QCOMPARE(menu->actions()[1]->text(), QString("Fiche technique"));
+    QCOMPARE(menu->actions()[2]->text(), QString("Copier le lien"));
     QVERIFY(!menu->isTearOffEnabled());
 
     MessageBoxCloser closer;
@@ -818,6 +835,104 @@ void MainWindowTest::generator_windows_are_owned_and_not_modal() {
     QPointer<quorvane::GeneratorWindow> watched(second);
     w.reset();
     QVERIFY(watched.isNull());
+}
+
+void MainWindowTest::unreadable_prices_show_red_with_a_tooltip() {
+    TestWindow w;
+    QVERIFY(finish_first_search(*w));
+    QLineEdit* price_min = w->filters().price_min;
+    price_min->setText("12,5");
+    QVERIFY(price_min->property("unreadable").toBool());
+    QVERIFY(price_min->toolTip().contains("Prix illisible"));
+    QCOMPARE(w->filter_panel()->request().price_min, std::nullopt);
+    price_min->setText("1 000 €");
+    QVERIFY(!price_min->property("unreadable").toBool());
+    QVERIFY(price_min->toolTip().isEmpty());
+    QCOMPARE(w->filter_panel()->request().price_min, std::optional<std::int64_t>(1000));
+    price_min->clear();
+    QVERIFY(!price_min->property("unreadable").toBool());
+}
+
+void MainWindowTest::sort_indicator_follows_the_sort_until_a_new_search() {
+    TestWindow w;
+    QVERIFY(finish_first_search(*w));
+    QHeaderView* header = w->tree()->header();
+    w->populate(SAMPLE);
+    QVERIFY(!header->isSortIndicatorShown());
+    w->sort_by("Prix");
+    QVERIFY(header->isSortIndicatorShown());
+    QCOMPARE(header->sortIndicatorSection(), 4);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    w->sort_by("Prix");
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    // New rows stand in the engine's order; the sort state stays for the next click.
+    w->populate(SAMPLE);
+    QVERIFY(!header->isSortIndicatorShown());
+    QVERIFY(w->sort_reverse());
+}
+
+void MainWindowTest::copy_link_and_the_keyboard_menu() {
+    TestWindow w;
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    QVERIFY(finish_first_search(*w));
+    w->populate(SAMPLE);
+    select_rows(*w, {1});
+    w->tree()->setFocus();
+    QTest::keyClick(w->tree(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("https://www.leboncoin.fr/ad/2"));
+
+    // The Menu key and Shift+F10 open the same menu as the right button.
+    QContextMenuEvent menu_key(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                               w->tree()->viewport()->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(w->tree()->viewport(), &menu_key);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(menu != nullptr);
+    QCOMPARE(menu->actions().size(), 3);
+    select_rows(*w, {3});
+    menu->actions()[2]->trigger();
+    menu->close();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("http://www.leboncoin.fr/ad/4"));
+    QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+    QTest::keyClick(w->tree(), Qt::Key_F10, Qt::ShiftModifier);
+    QVERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr);
+    QApplication::activePopupWidget()->close();
+}
+
+void MainWindowTest::cut_cells_have_their_whole_text_as_tooltip() {
+    TestWindow w;
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+    QVERIFY(finish_first_search(*w));
+    const std::string long_title(200, 'x');
+    w->populate({listing(long_title, "FT-710", 900, "https://www.leboncoin.fr/ad/1")});
+    const QAbstractItemModel* model = w->tree()->model();
+    QCOMPARE(w->tree()->cut_cell_text(model->index(0, 0)), QString::fromStdString(long_title));
+    QVERIFY(w->tree()->cut_cell_text(model->index(0, 4)).isEmpty());  // "900 €" fits
+}
+
+void MainWindowTest::escape_closes_the_generator_and_the_sheet() {
+    TestWindow w;
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+    QVERIFY(finish_first_search(*w));
+    QPointer<quorvane::GeneratorWindow> generator(w->generator_dialog());
+    generator->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(generator));
+    QTest::keyClick(generator->field(0), Qt::Key_Escape);
+    QTRY_VERIFY(generator.isNull());
+
+    w->populate(SAMPLE);
+    select_rows(*w, {0});
+    bool pressed = false;
+    QTimer::singleShot(100, [&pressed] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            pressed = true;
+            QTest::keyClick(box, Qt::Key_Escape);
+        }
+    });
+    w->show_tech();  // returns once the box is closed
+    QVERIFY(pressed);
 }
 
 QTEST_MAIN(MainWindowTest)
