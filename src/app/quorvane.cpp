@@ -2,11 +2,13 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
@@ -32,6 +34,8 @@ namespace {
 constexpr int FIRST_SEARCH_DELAY_MS = 300;
 
 const QString SEARCHING_TEXT = QStringLiteral("Recherche d'annonces en cours...");
+const QString CSV_FILTER = QStringLiteral("Tableur CSV, séparateur ; (*.csv)");
+const QString JSON_LINES_FILTER = QStringLiteral("JSON Lines (*.jsonl)");
 
 struct Counter {
     std::string_view name;
@@ -212,12 +216,15 @@ QWidget* Quorvane::_build_bottom_bar() {
     row->addWidget(details_button_);
     row->addSpacing(8);
 
-    // Read from the left: "Générateur annonce", "Ouvrir annonce", "Fiche technique".
+    // Read from the left: "Exporter", "Générateur annonce", "Ouvrir annonce", "Fiche technique".
     auto add_button = [row](QPushButton* button) {
         row->addSpacing(4);
         row->addWidget(button);
         row->addSpacing(4);
     };
+    auto* export_button = new QPushButton(QStringLiteral("Exporter"));
+    connect(export_button, &QPushButton::clicked, this, &Quorvane::export_results);
+    add_button(export_button);
     auto* generator_button = new QPushButton(QStringLiteral("Générateur annonce"));
     connect(generator_button, &QPushButton::clicked, this, [this] { generator_dialog(); });
     add_button(generator_button);
@@ -342,6 +349,44 @@ void Quorvane::reset_filters() {
 void Quorvane::quick_brand(const QString& brand) {
     filter_panel_->set_quick_brand(brand);
     refresh_search();
+}
+
+void Quorvane::export_results() {
+    QFileDialog dialog(this, QStringLiteral("Exporter le tableau"));
+    // The same dialog everywhere, in French, whatever the desktop offers.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters({CSV_FILTER, JSON_LINES_FILTER});
+    dialog.selectFile(QStringLiteral("annonces.csv"));
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+        dialog.setDefaultSuffix(filter == CSV_FILTER ? "csv" : "jsonl");
+    });
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return;
+    }
+    const QString path = dialog.selectedFiles().constFirst();
+    const ExportFormat format = path.endsWith(".jsonl", Qt::CaseInsensitive) ||
+                                        (!path.endsWith(".csv", Qt::CaseInsensitive) &&
+                                         dialog.selectedNameFilter() == JSON_LINES_FILTER)
+                                    ? ExportFormat::json_lines
+                                    : ExportFormat::csv;
+    if (const QString failure = export_table(path, format); !failure.isEmpty()) {
+        show_message_box(this, QMessageBox::Critical, "Exporter le tableau", to_utf8(failure));
+    }
+}
+
+QString Quorvane::export_table(const QString& path, ExportFormat format) const {
+    const std::string text = exported_table(table_->results_model().rows(), format);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(text.data(), static_cast<qint64>(text.size())) !=
+            static_cast<qint64>(text.size()) ||
+        !file.commit()) {
+        return QStringLiteral("Le fichier %1 n'a pas pu être écrit : %2")
+            .arg(path, file.errorString());
+    }
+    return {};
 }
 
 GeneratorWindow* Quorvane::generator_dialog() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/export.h"
 #include "app/filter_panel.h"
 #include "app/results_table.h"
 #include "app/search_details.h"
@@ -63,6 +64,11 @@ class Quorvane : public QMainWindow {
         return table_->context_menu(global_position);
     }
     void show_tech() { table_->show_tech(); }
+
+    // « Exporter »: the table as shown, to a CSV or JSON Lines file chosen in a file dialog.
+    void export_results();
+    // Writes the table as shown to `path`; the failure in words, or nothing.
+    QString export_table(const QString& path, ExportFormat format) const;
 
     // Opens a new ad generator window and returns it at once.
     GeneratorWindow* generator_dialog();

@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -197,6 +199,7 @@ class MainWindowTest : public QObject {
     void copy_link_and_the_keyboard_menu();
     void cut_cells_have_their_whole_text_as_tooltip();
     void escape_closes_the_generator_and_the_sheet();
+    void export_writes_the_table_as_shown();
 
   private:
     OpenedUrls* opened_ = nullptr;
@@ -933,6 +936,28 @@ void MainWindowTest::escape_closes_the_generator_and_the_sheet() {
     });
     w->show_tech();  // returns once the box is closed
     QVERIFY(pressed);
+}
+
+void MainWindowTest::export_writes_the_table_as_shown() {
+    TestWindow w;
+    QVERIFY(finish_first_search(*w));
+    w->populate(SAMPLE);
+    w->sort_by("Prix");
+    TemporaryFolder folder;
+    const QString csv = QString::fromStdString((folder.path() / "annonces.csv").string());
+    QVERIFY(w->export_table(csv, quorvane::ExportFormat::csv).isEmpty());
+    QFile written(csv);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(written.readAll()).split("\r\n");
+    QCOMPARE(lines.size(), 6);                       // BOM and headings, four rows, the empty end
+    QVERIFY(lines[1].startsWith("Lincoln II CB;"));  // cheapest first, as shown
+    const QString jsonl = QString::fromStdString((folder.path() / "annonces.jsonl").string());
+    QVERIFY(w->export_table(jsonl, quorvane::ExportFormat::json_lines).isEmpty());
+    QVERIFY(QFileInfo(jsonl).size() > 0);
+
+    // A file that cannot be written says so.
+    const QString nowhere = QString::fromStdString((folder.path() / "missing" / "a.csv").string());
+    QVERIFY(!w->export_table(nowhere, quorvane::ExportFormat::csv).isEmpty());
 }
 
 QTEST_MAIN(MainWindowTest)
