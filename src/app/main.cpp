@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QSettings>
 #include <iostream>
 
 #include "app/app_config.h"
@@ -30,7 +31,10 @@ int main(int argc, char** argv) {
         std::cerr << "quorvane: " << error.what() << std::endl;
         return 1;
     }
-    quorvane::Quorvane window(config.value("sounds_enabled", nlohmann::json(true)));
+    // The window's geometry and column widths, kept in the user's configuration folder.
+    QSettings memory(QStringLiteral("Quorvane"), QStringLiteral("quorvane"));
+    quorvane::Quorvane window(config.value("sounds_enabled", nlohmann::json(true)), {},
+                              quorvane::system_sound_output(), &memory);
     window.show();
     return QApplication::exec();
 }

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScreen>
+#include <QSettings>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -34,6 +35,8 @@ namespace {
 constexpr int FIRST_SEARCH_DELAY_MS = 300;
 
 const QString SEARCHING_TEXT = QStringLiteral("Recherche d'annonces en cours...");
+const QString GEOMETRY_KEY = QStringLiteral("window/geometry");
+const QString COLUMN_WIDTHS_KEY = QStringLiteral("table/column_widths");
 const QString CSV_FILTER = QStringLiteral("Tableur CSV, séparateur ; (*.csv)");
 const QString JSON_LINES_FILTER = QStringLiteral("JSON Lines (*.jsonl)");
 
@@ -62,10 +65,11 @@ std::int64_t count_of(const Stats& stats, const std::string& name) {
 }  // namespace
 
 Quorvane::Quorvane(const nlohmann::json& sounds_enabled, EngineSettings engine_settings,
-                   SoundOutput sound_output)
+                   SoundOutput sound_output, QSettings* memory)
     : engine_(std::move(engine_settings)),
       sound_(sounds_enabled, std::move(sound_output)),
-      search_run_(std::make_unique<SearchRun>(engine_, this)) {
+      search_run_(std::make_unique<SearchRun>(engine_, this)),
+      memory_(memory) {
     setWindowTitle(QStringLiteral("Quorvane - V4.0 Turbo"));
     resize(1280, 760);
     setMinimumSize(1050, 650);
@@ -76,6 +80,7 @@ Quorvane::Quorvane(const nlohmann::json& sounds_enabled, EngineSettings engine_s
 
     _setup_style();
     _build_ui();
+    _restore_layout();
     connect(search_run_.get(), &SearchRun::completed, this, &Quorvane::_show_results);
     connect(search_run_.get(), &SearchRun::failed, this, &Quorvane::_show_failure);
     sound_.startup();
@@ -89,6 +94,7 @@ void Quorvane::closeEvent(QCloseEvent* event) {
     if (search_run_->running()) {
         engine_.cancel();
     }
+    _remember_layout();
     QMainWindow::closeEvent(event);
 }
 
@@ -111,6 +117,45 @@ void Quorvane::_fit_to_screen() {
              std::clamp(y(), room.top(),
                         std::max(room.top(), room.bottom() - frame.height() - height())));
     }
+}
+
+// The geometry of an earlier run counts only when it fits the screen of now; the first run
+// keeps the starting size.
+void Quorvane::_restore_layout() {
+    if (memory_ == nullptr) {
+        return;
+    }
+    const QByteArray geometry = memory_->value(GEOMETRY_KEY).toByteArray();
+    const QSize start_size = size();
+    const QPoint start_position = pos();
+    if (!geometry.isEmpty() && restoreGeometry(geometry) && screen() != nullptr &&
+        !screen()->availableGeometry().contains(frameGeometry())) {
+        resize(start_size);
+        move(start_position);
+    }
+    const QVariantList widths = memory_->value(COLUMN_WIDTHS_KEY).toList();
+    if (widths.size() == static_cast<qsizetype>(RESULT_COLUMNS.size())) {
+        ColumnWidths chosen{};
+        for (std::size_t i = 0; i < chosen.size(); ++i) {
+            chosen[i] = widths[static_cast<qsizetype>(i)].toInt();
+        }
+        table_->set_user_widths(chosen);
+    }
+}
+
+void Quorvane::_remember_layout() const {
+    if (memory_ == nullptr) {
+        return;
+    }
+    memory_->setValue(GEOMETRY_KEY, saveGeometry());
+    if (const std::optional<ColumnWidths>& widths = table_->user_widths()) {
+        QVariantList list;
+        for (const int width : *widths) {
+            list << width;
+        }
+        memory_->setValue(COLUMN_WIDTHS_KEY, list);
+    }
+    memory_->sync();
 }
 
 void Quorvane::moveEvent(QMoveEvent* event) {

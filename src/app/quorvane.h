@@ -22,6 +22,7 @@ class QCheckBox;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QSettings;
 
 namespace quorvane {
 
@@ -42,9 +43,12 @@ class Quorvane : public QMainWindow {
 
     // `sounds_enabled` is the configuration value of that name; `sound_output` says where the
     // cues come from and how they sound.
+    // `memory`, when given, keeps the window's geometry and the column widths the user chose
+    // from one run to the next; it must outlive the window.
     explicit Quorvane(const nlohmann::json& sounds_enabled = true,
                       EngineSettings engine_settings = {},
-                      SoundOutput sound_output = system_sound_output());
+                      SoundOutput sound_output = system_sound_output(),
+                      QSettings* memory = nullptr);
     ~Quorvane() override;
     Quorvane(const Quorvane&) = delete;
     Quorvane& operator=(const Quorvane&) = delete;
@@ -103,6 +107,8 @@ class Quorvane : public QMainWindow {
 
   private:
     void _fit_to_screen();
+    void _restore_layout();
+    void _remember_layout() const;
     void _setup_style();
     void _build_ui();
     QWidget* _build_results_area();
@@ -127,6 +133,7 @@ class Quorvane : public QMainWindow {
     QPushButton* details_button_ = nullptr;
     SearchDetailsWindow* details_window_ = nullptr;
     bool fitted_to_frame_ = false;
+    QSettings* memory_ = nullptr;
 };
 
 }  // namespace quorvane

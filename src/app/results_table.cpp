@@ -61,10 +61,21 @@ ResultsTable::ResultsTable(QWidget* parent) : QTreeView(parent), model_(new Resu
         for (std::size_t i = 0; i < base_widths_.size(); ++i) {
             base_widths_[i] = header()->sectionSize(static_cast<int>(i));
         }
+        user_widths_ = base_widths_;
     });
     connect(heading, &QHeaderView::sectionClicked, this, [this](int section) {
         sort_by(to_qstring(RESULT_COLUMNS[static_cast<std::size_t>(section)].title));
     });
+}
+
+void ResultsTable::set_user_widths(const ColumnWidths& widths) {
+    if (std::any_of(widths.begin(), widths.end(),
+                    [](int width) { return width < RESULT_COLUMN_MIN_WIDTH; })) {
+        return;
+    }
+    base_widths_ = widths;
+    user_widths_ = widths;
+    _fit_columns_to_table(viewport()->width());
 }
 
 void ResultsTable::set_rows(std::vector<ResultRow> rows) {

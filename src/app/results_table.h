@@ -45,6 +45,11 @@ class ResultsTable : public QTreeView {
     // The whole text of a cell when its column is too narrow for it, otherwise nothing.
     QString cut_cell_text(const QModelIndex& index) const;
 
+    // The widths left by the user's last drag of a heading, if any; set_user_widths() brings
+    // back those of an earlier run (ignored unless one per column, none below the minimum).
+    const std::optional<ColumnWidths>& user_widths() const { return user_widths_; }
+    void set_user_widths(const ColumnWidths& widths);
+
     const std::optional<QString>& sort_column() const { return sort_column_; }
     bool sort_reverse() const { return sort_reverse_; }
 
@@ -64,6 +69,7 @@ class ResultsTable : public QTreeView {
     // The widths the columns scale from: the starting widths at first, those left by the
     // user's last drag afterwards.
     ColumnWidths base_widths_{};
+    std::optional<ColumnWidths> user_widths_;
     bool fitting_columns_ = false;
     std::optional<QString> sort_column_;
     bool sort_reverse_ = false;

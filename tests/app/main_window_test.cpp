@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QTreeView>
@@ -200,6 +201,7 @@ class MainWindowTest : public QObject {
     void cut_cells_have_their_whole_text_as_tooltip();
     void escape_closes_the_generator_and_the_sheet();
     void export_writes_the_table_as_shown();
+    void geometry_and_chosen_widths_are_remembered();
 
   private:
     OpenedUrls* opened_ = nullptr;
@@ -958,6 +960,50 @@ void MainWindowTest::export_writes_the_table_as_shown() {
     // A file that cannot be written says so.
     const QString nowhere = QString::fromStdString((folder.path() / "missing" / "a.csv").string());
     QVERIFY(!w->export_table(nowhere, quorvane::ExportFormat::csv).isEmpty());
+}
+
+void MainWindowTest::geometry_and_chosen_widths_are_remembered() {
+    TemporaryFolder folder;
+    QSettings memory(QString::fromStdString((folder.path() / "quorvane.conf").string()),
+                     QSettings::IniFormat);
+    const auto offline = [&memory] {
+        return std::make_unique<Quorvane>(false, offline_engine_settings(),
+                                          quorvane::SoundOutput{{}, {}, [] {}}, &memory);
+    };
+    {
+        auto first = offline();
+        first->show();
+        QVERIFY(QTest::qWaitForWindowExposed(first.get()));
+        QVERIFY(finish_first_search(*first));
+        QCOMPARE(first->size(), QSize(1280, 760));  // the first run: the starting size
+        first->resize(1400, 820);
+        QTest::qWait(20);
+        first->tree()->header()->resizeSection(0, first->tree()->header()->sectionSize(0) + 150);
+        QVERIFY(first->close());
+    }
+    auto second = offline();
+    second->show();
+    QVERIFY(QTest::qWaitForWindowExposed(second.get()));
+    QCOMPARE(second->size(), QSize(1400, 820));
+    QTest::qWait(20);
+    // The user's proportions, scaled to the table: "Titre" wider than it starts.
+    quorvane::ColumnWidths starting{};
+    for (std::size_t i = 0; i < starting.size(); ++i) {
+        starting[i] = quorvane::RESULT_COLUMNS[i].width;
+    }
+    const int table_width = second->tree()->viewport()->width();
+    QVERIFY(second->tree()->header()->sectionSize(0) >
+            quorvane::fitted_column_widths(starting, table_width)[0] + 60);
+    QVERIFY(finish_first_search(*second));
+
+    // A geometry that no longer fits the screen is not taken.
+    second->resize(1900, 1060);
+    second->move(1000, 900);
+    QVERIFY(second->close());
+    second.reset();
+    auto third = offline();
+    QCOMPARE(third->size(), QSize(1280, 760));
+    QVERIFY(finish_first_search(*third));
 }
 
 QTEST_MAIN(MainWindowTest)
