@@ -34,6 +34,42 @@ constexpr std::array<std::string_view, 14> MODEL_PATTERNS{
 // A model name starts a token: without this, "état 10/10" reads as AT-10 and "FT-DX10" as X10.
 constexpr std::string_view TOKEN_START = R"((?<![\p{L}\p{Nd}_]))";
 
+// The pattern with each letter written outside a set and an escape turned into a set of that
+// one letter. Case-insensitive, ICU matches a run of letters by full case folding, so SS would
+// take the one character ß; a set matches one character by simple case folding, so [S][S]
+// takes s, S and ſ twice and nothing else.
+std::string letters_as_sets(std::string_view pattern) {
+    std::string result;
+    int set_depth = 0;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const char c = pattern[i];
+        if (c == '\\') {
+            // An escape with its argument, such as \d or \p{L}, is copied whole.
+            std::size_t end = i + 2;
+            if (end < pattern.size() && pattern[end] == '{') {
+                end = pattern.find('}', end) + 1;
+            }
+            result.append(pattern.substr(i, end - i));
+            i = end - 1;
+            continue;
+        }
+        if (c == '[') {
+            ++set_depth;
+        } else if (c == ']') {
+            --set_depth;
+        }
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        if (letter && set_depth == 0) {
+            result += '[';
+            result += c;
+            result += ']';
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}
+
 using CompiledPatterns =
     std::array<std::unique_ptr<const icu::RegexPattern>, MODEL_PATTERNS.size()>;
 
@@ -41,8 +77,8 @@ const CompiledPatterns& compiled_model_patterns() {
     static const CompiledPatterns patterns = [] {
         CompiledPatterns result;
         for (std::size_t i = 0; i < MODEL_PATTERNS.size(); ++i) {
-            result[i] =
-                compile_case_insensitive(std::string(TOKEN_START) + std::string(MODEL_PATTERNS[i]));
+            result[i] = compile_case_insensitive(std::string(TOKEN_START) +
+                                                 letters_as_sets(MODEL_PATTERNS[i]));
         }
         return result;
     }();
