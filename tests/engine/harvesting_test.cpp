@@ -295,32 +295,25 @@ TEST(ExtractFromSoup, LinksSharingALargeBlockAreTestedOnTheirJoinedText) {
     EXPECT_TRUE(extract(html + "Japon", "eBay", EBAY_SEARCH, 35, "kenwood", "France").empty());
 }
 
-// Titles and filler written only with characters of the alias keys: the shared block cannot
-// be cut, so testing each link normalises the whole block, and the page's budget for that
-// work, not its number of links, bounds the time a hostile page can take.
-TEST(ExtractFromSoup, LinksInABlockThatCannotBeCutSpendThePageBudget) {
-    const std::string title = "Yaesu FT 710 radio";
-    std::string html = "<html><body>";
-    std::string text;
-    for (int i = 1; i <= 10; ++i) {
-        html += "<a href='/itm/" + std::to_string(i) + "'>" + title + "</a> ";
-        text += title + " ";
+// Text without a character that no alias key holds (Cyrillic and the letters and digits of the
+// keys), shared by many links to one navigation page and then by three real ads: every link is
+// tested on the whole shared text, however much of it the page holds, and the ads come
+// through.
+TEST(ExtractFromSoup, TextBeforeRealAdsLeavesNoneOut) {
+    std::string html = "<html><body><div>";
+    for (int i = 0; i < 60; ++i) {
+        html += "<a href='/itm/nav'>Раздел</a> ";
+        for (int j = 0; j < 100; ++j) {
+            html += "Продаю радио, самовывоз. radio 1 3 5 ";
+        }
     }
-    for (int i = 0; i < 1000; ++i) {
-        html += "radio ";
-        text += "radio ";
+    for (int i = 1; i <= 3; ++i) {
+        html += "<a href='/itm/" + std::to_string(i) + "'>Yaesu FT-817ND portable</a> ";
     }
-    html += "Prix 350 €</body></html>";
-    text += "Prix 350 €";
-    ASSERT_FALSE(JoinedBlockText(text).can_cut());
-    EXPECT_EQ(extract(html).size(), 10u);
-
-    // Room for two links' tests, not three.
-    const std::size_t per_link = title.size() + 1 + text.size();
-    const HtmlDocument soup(html);
-    EXPECT_THAT(urls_of(SearchEngine::_extract_from_soup("eBay", EBAY_SEARCH, soup, ANY_TERMS, "",
-                                                         "Toutes", "Tous", 35, per_link * 5 / 2)),
-                ElementsAre("https://www.ebay.fr/itm/1", "https://www.ebay.fr/itm/2"));
+    html += "Цена 300 €</div></body></html>";
+    EXPECT_THAT(urls_of(extract(html, "eBay", EBAY_SEARCH, 35, "yaesu")),
+                ElementsAre("https://www.ebay.fr/itm/nav", "https://www.ebay.fr/itm/1",
+                            "https://www.ebay.fr/itm/2", "https://www.ebay.fr/itm/3"));
 }
 
 }  // namespace

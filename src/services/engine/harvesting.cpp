@@ -33,17 +33,10 @@ struct Filters {
     const std::string& type;
 };
 
-// Bytes of text that passes_rules normalises for this link.
-std::size_t rule_text_bytes(const std::string& title, std::string_view block,
-                            const JoinedBlockText* large_block) {
-    const bool cut = large_block != nullptr && large_block->can_cut();
-    return title.size() + 1 + (cut ? large_block->head_bytes() : block.size());
-}
-
 // relevant and country_ok of "title, space, block".
 bool passes_rules(const std::string& title, std::string_view block, JoinedBlockText* large_block,
                   const Filters& filters) {
-    if (large_block != nullptr && large_block->can_cut()) {
+    if (large_block != nullptr) {
         const std::string head = large_block->normalized_head(title);
         const NormalizedContains contains = [&](std::string_view part) {
             return large_block->contains(head, part);
@@ -63,7 +56,7 @@ bool passes_rules(const std::string& title, std::string_view block, JoinedBlockT
 std::vector<Listing> SearchEngine::_extract_from_soup(
     const std::string& platform, const std::string& base_url, const HtmlDocument& soup,
     const std::string& terms, const std::string& zone, const std::string& brand,
-    const std::string& type, int limit, std::size_t rule_text_budget) {
+    const std::string& type, int limit) {
     std::vector<Listing> output;
     std::unordered_set<std::string> seen_keys;
     AncestorTexts ancestors(soup);
@@ -114,11 +107,6 @@ std::vector<Listing> SearchEngine::_extract_from_soup(
         if (block_node && block.size() > LARGE_BLOCK_BYTES) {
             large_block = &large_blocks.try_emplace(block_node.id(), block).first->second;
         }
-        const std::size_t rule_text = rule_text_bytes(title, block, large_block);
-        if (rule_text > rule_text_budget) {
-            continue;
-        }
-        rule_text_budget -= rule_text;
         if (!passes_rules(title, block, large_block, filters)) {
             continue;
         }

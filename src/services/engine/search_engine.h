@@ -77,14 +77,10 @@ class SearchEngine {
                                                        const std::string& zone,
                                                        const std::string& brand,
                                                        const std::string& type, int limit);
-    // How many bytes of text the acceptance tests of one page's links may normalise in all;
-    // the links past it are left out. Real pages stay far below it. A hostile page (thousands
-    // of links in one huge block that JoinedBlockText cannot cut) would otherwise take hours.
-    static constexpr std::size_t RULE_TEXT_BUDGET = 16 * 1024 * 1024;
     static std::vector<Listing> _extract_from_soup(
         const std::string& platform, const std::string& base_url, const HtmlDocument& soup,
         const std::string& terms, const std::string& zone, const std::string& brand,
-        const std::string& type, int limit, std::size_t rule_text_budget = RULE_TEXT_BUDGET);
+        const std::string& type, int limit);
     static std::optional<Listing> _make_listing(const std::string& platform,
                                                 const std::string& link, const std::string& title,
                                                 const std::string& block_text,

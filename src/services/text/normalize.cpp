@@ -1,5 +1,7 @@
 #include "services/text/normalize.h"
 
+#include <algorithm>
+
 #include "data/catalog.h"
 #include "services/text/unicode_text.h"
 #include "services/text/utf8.h"
@@ -37,15 +39,55 @@ std::string replace_all(const std::string& text, std::string_view key,
     return result.append(text, from);
 }
 
+// No alias key overlaps itself, so replacing its occurrences left to right replaces every
+// occurrence, and each one is decided by the characters it covers alone.
+constexpr bool overlaps_itself(std::string_view key) {
+    for (std::size_t shift = 1; shift < key.size(); ++shift) {
+        if (key.substr(shift) == key.substr(0, key.size() - shift)) {
+            return true;
+        }
+    }
+    return false;
+}
+static_assert(std::none_of(ALIASES.begin(), ALIASES.end(),
+                           [](const Alias& alias) { return overlaps_itself(alias.key); }));
+
+constexpr bool some_key(auto holds) {
+    return std::any_of(ALIASES.begin(), ALIASES.end(),
+                       [&](const Alias& alias) { return holds(alias.key); });
+}
+
 }  // namespace
 
 std::string normalize(std::string_view text) {
+    return apply_aliases(normalize_characters(text));
+}
+
+std::string normalize_characters(std::string_view text) {
     const std::string lowered = to_lower(text);
-    std::string result = collapse_whitespace(blank_out_other_characters(trim(lowered)));
+    return collapse_whitespace(blank_out_other_characters(trim(lowered)));
+}
+
+std::string apply_aliases(std::string character_form) {
     for (const Alias& alias : ALIASES) {
-        result = replace_all(result, alias.key, alias.replacement);
+        character_form = replace_all(character_form, alias.key, alias.replacement);
     }
-    return result;
+    return character_form;
+}
+
+bool aliases_split_between(char before, char after) {
+    // No occurrence can ever cover a character that no key holds.
+    if (!some_key([&](std::string_view key) { return key.find(after) != key.npos; })) {
+        return true;
+    }
+    // Otherwise both characters stay as they are through every alias, and no occurrence
+    // covers both, when no key ends with `before`, none starts with `after` and none holds
+    // the two side by side.
+    const char pair[] = {before, after};
+    return !some_key([&](std::string_view key) {
+        return key.ends_with(before) || key.starts_with(after) ||
+               key.find(std::string_view(pair, 2)) != key.npos;
+    });
 }
 
 }  // namespace quorvane
