@@ -10,6 +10,7 @@
 #include "services/engine/listing_key.h"
 #include "services/engine/search_engine.h"
 #include "services/net/charset.h"
+#include "services/text/classify.h"
 #include "support/real_pages.h"
 
 namespace quorvane {
@@ -314,6 +315,28 @@ TEST(ExtractFromSoup, TextBeforeRealAdsLeavesNoneOut) {
     EXPECT_THAT(urls_of(extract(html, "eBay", EBAY_SEARCH, 35, "yaesu")),
                 ElementsAre("https://www.ebay.fr/itm/nav", "https://www.ebay.fr/itm/1",
                             "https://www.ebay.fr/itm/2", "https://www.ebay.fr/itm/3"));
+}
+
+// Accepted links that share one large block are classified on their own title and the block,
+// as if each joined text were classified whole.
+TEST(ExtractFromSoup, LinksSharingALargeBlockAreClassifiedOnTheirJoinedText) {
+    std::string html =
+        "<html><body><a href='/itm/1'>Transceiver Icom IC</a> <a "
+        "href='/itm/2'>Transceiver Kenwood TM</a> <a href='/itm/3'>ß</a> 7300 ";
+    for (int i = 0; i < 1500; ++i) {
+        html += "hhh ";
+    }
+    html += "micro Xiegu X-5 450 €</body></html>";
+    const HtmlDocument soup(html);
+    const std::string block(soup.text(soup.parent(soup.links().front())));
+    const auto listings = extract(html);
+    ASSERT_EQ(listings.size(), 3u);
+    for (const Listing& listing : listings) {
+        const std::string joined = listing.title + " " + block;
+        EXPECT_EQ(listing.brand, detect_brand(joined)) << listing.url;
+        EXPECT_EQ(listing.model, detect_model(joined)) << listing.url;
+        EXPECT_EQ(listing.type, detect_type(joined)) << listing.url;
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "services/rules/acceptance.h"
+#include "services/text/classify.h"
 #include "services/text/normalize.h"
 
 namespace quorvane {
@@ -176,6 +177,44 @@ TEST(JoinedBlockText, FindsEveryPartOfTheNormalisedJoinedText) {
         }
         ASSERT_FALSE(joined_block.contains(head, "q q"));
     }
+}
+
+// The classification of an accepted link on a large block, put together from the same pieces,
+// is that of the joined text.
+TEST(JoinedBlockText, ClassificationIsThatOfTheJoinedText) {
+    RandomText random;
+    int models_found = 0;
+    constexpr int rounds = 1500;
+    for (int round = 0; round < rounds; ++round) {
+        const std::string block = large_block(random);
+        const std::string title = random.of(PIECES, random.below(8));
+        JoinedBlockText joined_block(block);
+        const SharedTextModels models(block);
+        const std::string head = joined_block.normalized_head(title);
+        const auto contains = [&](std::string_view part) {
+            return joined_block.contains(head, part);
+        };
+        const std::string joined = title + " " + block;
+        SCOPED_TRACE("title '" + title + "' block '" + block.substr(0, 300) + "'");
+        ASSERT_EQ(detect_brand_by(contains), detect_brand(joined));
+        ASSERT_EQ(detect_type_by(contains), detect_type(joined));
+        const std::string model = detect_model(joined);
+        ASSERT_EQ(models.detect_model_after(title), model);
+        models_found += model.empty() ? 0 : 1;
+    }
+    EXPECT_GT(models_found, rounds / 10);
+}
+
+// A model name that runs from the title into the block, through the joining space, and on
+// into a first word longer than the part searched with each title.
+TEST(JoinedBlockText, ModelAcrossTheJunctionIntoALongFirstWord) {
+    const std::string digits(200, '7');
+    const std::string block = digits + " Xiegu X-5";
+    const SharedTextModels models(block);
+    EXPECT_EQ(models.detect_model_after("Kenwood TM"), "TM-" + digits);
+    EXPECT_EQ(models.detect_model_after("Icom IC"), "IC-7777");
+    EXPECT_EQ(models.detect_model_after("Yaesu"), "X-5");
+    EXPECT_EQ(models.detect_model_after(""), "X-5");
 }
 
 // Blocks that hold none of the characters no alias key holds are still split where no alias

@@ -1,3 +1,4 @@
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -10,6 +11,7 @@
 #include "services/engine/page_links.h"
 #include "services/engine/search_engine.h"
 #include "services/rules/acceptance.h"
+#include "services/text/classify.h"
 #include "services/text/price.h"
 #include "services/text/unicode_text.h"
 
@@ -20,9 +22,9 @@ namespace {
 constexpr int MAX_WALK_LEVELS = 6;
 constexpr std::size_t MIN_TITLE_LENGTH = 8;
 constexpr std::size_t TITLE_FROM_BLOCK_LENGTH = 160;
-// Blocks from which the normalised text of "title, space, block" is put together rather than
-// normalised for every link: on a page whose links share one block, that block can be the
-// whole page.
+// Blocks from which the normalised text of "title, space, block" and its model matches are put
+// together rather than computed for every link: on a page whose links share one block, that
+// block can be the whole page.
 constexpr std::size_t LARGE_BLOCK_BYTES = 4096;
 
 struct Filters {
@@ -33,22 +35,39 @@ struct Filters {
     const std::string& type;
 };
 
+// A block shared by many links, whose normalised text and model matches are put together
+// from its pieces for each link's title.
+struct LargeBlock {
+    explicit LargeBlock(std::string_view block) : normalized(block) {}
+    JoinedBlockText normalized;
+    std::optional<SharedTextModels> models;
+};
+
 // relevant and country_ok of "title, space, block".
-bool passes_rules(const std::string& title, std::string_view block, JoinedBlockText* large_block,
-                  const Filters& filters) {
-    if (large_block != nullptr) {
-        const std::string head = large_block->normalized_head(title);
-        const NormalizedContains contains = [&](std::string_view part) {
-            return large_block->contains(head, part);
-        };
-        return relevant_by(contains, filters.terms, filters.brand, filters.type) &&
-               country_ok_by(contains, filters.zone, filters.platform);
-    }
+bool passes_rules(const std::string& title, std::string_view block, const Filters& filters) {
     std::string test_text = title;
     test_text += ' ';
     test_text += block;
     return relevant(test_text, filters.terms, filters.brand, filters.type) &&
            country_ok(test_text, filters.zone, filters.platform);
+}
+
+// The same on a large block, with the classification of the accepted link from the same pieces.
+std::optional<Classification> passes_rules_on(const std::string& title, std::string_view block,
+                                              LargeBlock& large_block, const Filters& filters) {
+    const std::string head = large_block.normalized.normalized_head(title);
+    const NormalizedContains contains = [&](std::string_view part) {
+        return large_block.normalized.contains(head, part);
+    };
+    if (!relevant_by(contains, filters.terms, filters.brand, filters.type) ||
+        !country_ok_by(contains, filters.zone, filters.platform)) {
+        return std::nullopt;
+    }
+    if (!large_block.models) {
+        large_block.models.emplace(block);
+    }
+    return Classification{detect_brand_by(contains), large_block.models->detect_model_after(title),
+                          detect_type_by(contains)};
 }
 
 }  // namespace
@@ -60,7 +79,7 @@ std::vector<Listing> SearchEngine::_extract_from_soup(
     std::vector<Listing> output;
     std::unordered_set<std::string> seen_keys;
     AncestorTexts ancestors(soup);
-    std::unordered_map<const void*, JoinedBlockText> large_blocks;
+    std::unordered_map<const void*, LargeBlock> large_blocks;
     const Filters filters{platform, terms, zone, brand, type};
     for (const HtmlDocument::Node anchor : soup.links()) {
         if (static_cast<int>(output.size()) >= limit) {
@@ -103,14 +122,19 @@ std::vector<Listing> SearchEngine::_extract_from_soup(
         if (price <= 0) {
             continue;
         }
-        JoinedBlockText* large_block = nullptr;
+        std::optional<Classification> classification;
         if (block_node && block.size() > LARGE_BLOCK_BYTES) {
-            large_block = &large_blocks.try_emplace(block_node.id(), block).first->second;
+            LargeBlock& large_block =
+                large_blocks.try_emplace(block_node.id(), block).first->second;
+            classification = passes_rules_on(title, block, large_block, filters);
+        } else if (passes_rules(title, block, filters)) {
+            classification = classify(title, block);
         }
-        if (!passes_rules(title, block, large_block, filters)) {
+        if (!classification) {
             continue;
         }
-        Listing listing = make_listing_with_price(platform, link, title, block, zone, price);
+        Listing listing = make_listing_with_price(platform, link, title, block, zone, price,
+                                                  std::move(*classification));
         if (seen_keys.insert(listing_key(listing.url)).second) {
             output.push_back(std::move(listing));
         }
