@@ -12,6 +12,7 @@
 #include "services/engine/search_engine.h"
 #include "services/rules/acceptance.h"
 #include "services/text/classify.h"
+#include "services/text/normalize.h"
 #include "services/text/price.h"
 #include "services/text/unicode_text.h"
 
@@ -43,13 +44,23 @@ struct LargeBlock {
     std::optional<SharedTextModels> models;
 };
 
-// relevant and country_ok of "title, space, block".
-bool passes_rules(const std::string& title, std::string_view block, const Filters& filters) {
+// relevant and country_ok of "title, space, block" and, when they pass, its classification,
+// all from one normalisation of that text.
+std::optional<Classification> passes_rules(const std::string& title, std::string_view block,
+                                           const Filters& filters) {
     std::string test_text = title;
     test_text += ' ';
     test_text += block;
-    return relevant(test_text, filters.terms, filters.brand, filters.type) &&
-           country_ok(test_text, filters.zone, filters.platform);
+    const std::string normalized = normalize(test_text);
+    const NormalizedContains contains = [&normalized](std::string_view part) {
+        return normalized.find(part) != std::string::npos;
+    };
+    if (!relevant_by(contains, filters.terms, filters.brand, filters.type) ||
+        !country_ok_by(contains, filters.zone, filters.platform)) {
+        return std::nullopt;
+    }
+    return Classification{detect_brand_by(contains), detect_model(test_text),
+                          detect_type_by(contains)};
 }
 
 // The same on a large block, with the classification of the accepted link from the same pieces.
@@ -127,8 +138,8 @@ std::vector<Listing> SearchEngine::_extract_from_soup(
             LargeBlock& large_block =
                 large_blocks.try_emplace(block_node.id(), block).first->second;
             classification = passes_rules_on(title, block, large_block, filters);
-        } else if (passes_rules(title, block, filters)) {
-            classification = classify(title, block);
+        } else {
+            classification = passes_rules(title, block, filters);
         }
         if (!classification) {
             continue;

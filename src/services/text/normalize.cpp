@@ -15,16 +15,28 @@ bool survives_normalisation(char32_t c) {
            c == U'-';
 }
 
-// Every character outside [a-z0-9+ -] becomes one space.
-std::string blank_out_other_characters(std::string_view text) {
-    std::string result;
-    result.reserve(text.size());
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const char32_t c = decode_utf8(text, pos);
-        result += survives_normalisation(c) ? static_cast<char>(c) : ' ';
+// Appends the character form of one code point of the trimmed text: its lower case, with every
+// character outside [a-z0-9+ -] turned into a space and runs of spaces kept to one. Outside
+// ASCII, the full lower case of only two characters holds an ASCII character (U+0130 gives i
+// and a combining dot, the Kelvin sign gives k), and lower-casing keeps white space as white
+// space, so the rest of the text need not be lower-cased to be blanked.
+void append_character_form(std::string& form, char32_t c) {
+    const auto put = [&form](char kept) {
+        if (kept != ' ' || form.empty() || form.back() != ' ') {
+            form += kept;
+        }
+    };
+    if (c < 0x80) {
+        const char32_t lower = c >= U'A' && c <= U'Z' ? c - U'A' + U'a' : c;
+        put(survives_normalisation(lower) ? static_cast<char>(lower) : ' ');
+    } else if (c == U'\u0130') {
+        put('i');
+        put(' ');
+    } else if (c == U'\u212A') {
+        put('k');
+    } else {
+        put(' ');
     }
-    return result;
 }
 
 // Every occurrence of `key`, scanning left to right without overlaps.
@@ -64,8 +76,15 @@ std::string normalize(std::string_view text) {
 }
 
 std::string normalize_characters(std::string_view text) {
-    const std::string lowered = to_lower(text);
-    return collapse_whitespace(blank_out_other_characters(trim(lowered)));
+    // Lower-casing keeps white space as it is, so the text is trimmed before it.
+    const std::string_view trimmed = trim(text);
+    std::string form;
+    form.reserve(trimmed.size());
+    std::size_t pos = 0;
+    while (pos < trimmed.size()) {
+        append_character_form(form, decode_utf8(trimmed, pos));
+    }
+    return form;
 }
 
 std::string apply_aliases(std::string character_form) {

@@ -31,6 +31,9 @@ std::string to_upper(std::string_view text) {
 }
 
 bool is_unicode_space(char32_t c) {
+    if (c < 0x80) {
+        return c == U' ' || (c >= U'\t' && c <= U'\r');
+    }
     return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE) != 0;
 }
 
