@@ -151,6 +151,8 @@ int main(int argc, char** argv) {
 
     std::printf("%-40s %9s %10s %10s %7s %7s %9s\n", "page", "size", "bare ms", "extract ms",
                 "ratio", "target", "peak MiB");
+    // Flushed before each fork, so that no child writes what the parent has buffered.
+    std::fflush(stdout);
     for (const Case& c : cases) {
         const std::string yardstick = c.yardstick.empty() ? c.page : c.yardstick;
         std::vector<std::string> extract{cli, "extract", "--platform=eBay",
