@@ -11,13 +11,26 @@
 namespace quorvane {
 
 std::string to_valid_utf8(std::string_view bytes) {
+    // Runs of well-formed sequences are copied as they are.
+    constexpr std::string_view ENCODED_REPLACEMENT = "\xEF\xBF\xBD";
     std::string result;
     result.reserve(bytes.size());
+    std::size_t run_start = 0;
     std::size_t pos = 0;
     while (pos < bytes.size()) {
-        append_utf8(result, decode_utf8(bytes, pos));
+        if (static_cast<unsigned char>(bytes[pos]) < 0x80) {
+            ++pos;
+            continue;
+        }
+        const std::size_t start = pos;
+        if (decode_utf8_sequence(bytes, pos) == REPLACEMENT_CHARACTER &&
+            bytes.substr(start, pos - start) != ENCODED_REPLACEMENT) {
+            result.append(bytes, run_start, start - run_start);
+            append_utf8(result, REPLACEMENT_CHARACTER);
+            run_start = pos;
+        }
     }
-    return result;
+    return result.append(bytes, run_start);
 }
 
 std::string to_lower(std::string_view text) {
