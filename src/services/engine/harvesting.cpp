@@ -100,6 +100,12 @@ std::vector<Listing> SearchEngine::_extract_from_soup(
         if (!likely_direct_listing(platform, link)) {
             continue;
         }
+        // A link to an ad already listed (the title link after the picture link) is dropped
+        // whatever its text gives; every test below is pure, so it need not be run.
+        std::string key = listing_key(link);
+        if (seen_keys.contains(key)) {
+            continue;
+        }
 
         const std::string_view anchor_text = soup.text(anchor);
         std::string title(anchor_text);
@@ -146,9 +152,8 @@ std::vector<Listing> SearchEngine::_extract_from_soup(
         }
         Listing listing = make_listing_with_price(platform, link, title, block, zone, price,
                                                   std::move(*classification));
-        if (seen_keys.insert(listing_key(listing.url)).second) {
-            output.push_back(std::move(listing));
-        }
+        seen_keys.insert(std::move(key));
+        output.push_back(std::move(listing));
     }
     return output;
 }
