@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <unordered_map>
 
 namespace quorvane {
 
@@ -64,6 +65,24 @@ std::unique_ptr<const icu::RegexPattern> compile_case_insensitive(std::string_vi
         std::abort();
     }
     return compiled;
+}
+
+icu::RegexMatcher& thread_matcher(const icu::RegexPattern& pattern,
+                                  const icu::UnicodeString& text) {
+    // The patterns live as long as the process, so their addresses key the matchers.
+    thread_local std::unordered_map<const icu::RegexPattern*, std::unique_ptr<icu::RegexMatcher>>
+        matchers;
+    std::unique_ptr<icu::RegexMatcher>& matcher = matchers[&pattern];
+    if (!matcher) {
+        UErrorCode status = U_ZERO_ERROR;
+        matcher.reset(pattern.matcher(status));
+        if (U_FAILURE(status)) {
+            std::fprintf(stderr, "quorvane: no matcher (%s)\n", u_errorName(status));
+            std::abort();
+        }
+    }
+    matcher->reset(text);
+    return *matcher;
 }
 
 }  // namespace quorvane

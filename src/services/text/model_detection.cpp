@@ -97,8 +97,8 @@ struct ModelMatch {
 std::optional<ModelMatch> find_model(const icu::RegexPattern& pattern,
                                      const icu::UnicodeString& text) {
     UErrorCode status = U_ZERO_ERROR;
-    const std::unique_ptr<icu::RegexMatcher> matcher(pattern.matcher(text, status));
-    if (U_FAILURE(status) || !matcher->find(status) || U_FAILURE(status)) {
+    icu::RegexMatcher* const matcher = &thread_matcher(pattern, text);
+    if (!matcher->find(status) || U_FAILURE(status)) {
         return std::nullopt;
     }
     ModelMatch match{matcher->start(status), matcher->end(status),

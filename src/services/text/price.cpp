@@ -86,8 +86,8 @@ bool holds_currency(std::string_view text) {
 std::int64_t extract_price(std::string_view text) {
     const icu::UnicodeString unicode = to_icu(text);
     UErrorCode status = U_ZERO_ERROR;
-    const std::unique_ptr<icu::RegexMatcher> matcher(price_pattern().matcher(unicode, status));
-    if (U_FAILURE(status) || !matcher->find(status) || U_FAILURE(status)) {
+    icu::RegexMatcher* const matcher = &thread_matcher(price_pattern(), unicode);
+    if (!matcher->find(status) || U_FAILURE(status)) {
         return 0;
     }
     const int group = matcher->start(1, status) >= 0 ? 1 : 2;

@@ -33,12 +33,38 @@ std::string to_valid_utf8(std::string_view bytes) {
     return result.append(bytes, run_start);
 }
 
+namespace {
+
+bool is_ascii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// ASCII text maps letter by letter, as the full mappings map it.
+std::string ascii_mapped(std::string_view text, char from, char to) {
+    std::string result(text);
+    for (char& c : result) {
+        if (c >= from && c <= static_cast<char>(from + 25)) {
+            c = static_cast<char>(c - from + to);
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
 std::string to_lower(std::string_view text) {
+    if (is_ascii(text)) {
+        return ascii_mapped(text, 'A', 'a');
+    }
     icu::UnicodeString unicode = to_icu(text);
     return to_utf8(unicode.toLower(icu::Locale::getRoot()));
 }
 
 std::string to_upper(std::string_view text) {
+    if (is_ascii(text)) {
+        return ascii_mapped(text, 'a', 'A');
+    }
     icu::UnicodeString unicode = to_icu(text);
     return to_utf8(unicode.toUpper(icu::Locale::getRoot()));
 }
