@@ -29,7 +29,8 @@ std::vector<Listing> extract(const std::string& html, const std::string& platfor
                              const std::string& brand = "Toutes",
                              const std::string& type = "Tous") {
     const HtmlDocument soup(html);
-    return SearchEngine::_extract_from_soup(platform, base, soup, terms, zone, brand, type, limit);
+    return SearchEngine::_extract_from_soup({platform, terms, zone, brand, type, limit}, base,
+                                            soup);
 }
 
 using testing::read_real_page;

@@ -1,3 +1,5 @@
+#include "services/engine/harvesting.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -5,11 +7,10 @@
 #include <unordered_set>
 
 #include "services/engine/ancestor_texts.h"
+#include "services/engine/detail/page_links.h"
 #include "services/engine/joined_block_text.h"
 #include "services/engine/listing_factory.h"
 #include "services/engine/listing_key.h"
-#include "services/engine/page_links.h"
-#include "services/engine/search_engine.h"
 #include "services/rules/acceptance.h"
 #include "services/text/classify.h"
 #include "services/text/normalize.h"
@@ -28,14 +29,6 @@ constexpr std::size_t TITLE_FROM_BLOCK_LENGTH = 160;
 // block can be the whole page.
 constexpr std::size_t LARGE_BLOCK_BYTES = 4096;
 
-struct Filters {
-    const std::string& platform;
-    const std::string& terms;
-    const std::string& zone;
-    const std::string& brand;
-    const std::string& type;
-};
-
 // A block shared by many links, whose normalised text and model matches are put together
 // from its pieces for each link's title.
 struct LargeBlock {
@@ -47,7 +40,7 @@ struct LargeBlock {
 // relevant and country_ok of "title, space, block" and, when they pass, its classification,
 // all from one normalisation of that text.
 std::optional<Classification> passes_rules(const std::string& title, std::string_view block,
-                                           const Filters& filters) {
+                                           const PlatformQuery& query) {
     std::string test_text = title;
     test_text += ' ';
     test_text += block;
@@ -55,8 +48,8 @@ std::optional<Classification> passes_rules(const std::string& title, std::string
     const NormalizedContains contains = [&normalized](std::string_view part) {
         return normalized.find(part) != std::string::npos;
     };
-    if (!relevant_by(contains, filters.terms, filters.brand, filters.type) ||
-        !country_ok_by(contains, filters.zone, filters.platform)) {
+    if (!relevant_by(contains, query.terms, query.brand, query.type) ||
+        !country_ok_by(contains, query.zone, query.platform)) {
         return std::nullopt;
     }
     return Classification{detect_brand_by(contains), detect_model(test_text),
@@ -65,13 +58,13 @@ std::optional<Classification> passes_rules(const std::string& title, std::string
 
 // The same on a large block, with the classification of the accepted link from the same pieces.
 std::optional<Classification> passes_rules_on(const std::string& title, std::string_view block,
-                                              LargeBlock& large_block, const Filters& filters) {
+                                              LargeBlock& large_block, const PlatformQuery& query) {
     const std::string head = large_block.normalized.normalized_head(title);
     const NormalizedContains contains = [&](std::string_view part) {
         return large_block.normalized.contains(head, part);
     };
-    if (!relevant_by(contains, filters.terms, filters.brand, filters.type) ||
-        !country_ok_by(contains, filters.zone, filters.platform)) {
+    if (!relevant_by(contains, query.terms, query.brand, query.type) ||
+        !country_ok_by(contains, query.zone, query.platform)) {
         return std::nullopt;
     }
     if (!large_block.models) {
@@ -83,17 +76,15 @@ std::optional<Classification> passes_rules_on(const std::string& title, std::str
 
 }  // namespace
 
-std::vector<Listing> SearchEngine::_extract_from_soup(
-    const std::string& platform, const std::string& base_url, const HtmlDocument& soup,
-    const std::string& terms, const std::string& zone, const std::string& brand,
-    const std::string& type, int limit) {
+std::vector<Listing> extract_from_soup(const PlatformQuery& query, const std::string& base_url,
+                                       const HtmlDocument& soup) {
+    const std::string& platform = query.platform;
     std::vector<Listing> output;
     std::unordered_set<std::string> seen_keys;
     AncestorTexts ancestors(soup);
     std::unordered_map<const void*, LargeBlock> large_blocks;
-    const Filters filters{platform, terms, zone, brand, type};
     for (const HtmlDocument::Node anchor : soup.links()) {
-        if (static_cast<int>(output.size()) >= limit) {
+        if (static_cast<int>(output.size()) >= query.limit) {
             break;
         }
         const std::string link = resolve_link(soup, anchor, base_url);
@@ -143,14 +134,14 @@ std::vector<Listing> SearchEngine::_extract_from_soup(
         if (block_node && block.size() > LARGE_BLOCK_BYTES) {
             LargeBlock& large_block =
                 large_blocks.try_emplace(block_node.id(), block).first->second;
-            classification = passes_rules_on(title, block, large_block, filters);
+            classification = passes_rules_on(title, block, large_block, query);
         } else {
-            classification = passes_rules(title, block, filters);
+            classification = passes_rules(title, block, query);
         }
         if (!classification) {
             continue;
         }
-        Listing listing = make_listing_with_price(platform, link, title, block, zone, price,
+        Listing listing = make_listing_with_price(platform, link, title, block, query.zone, price,
                                                   std::move(*classification));
         seen_keys.insert(std::move(key));
         output.push_back(std::move(listing));
