@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -18,8 +19,10 @@ std::string read_file(const std::string& path) {
     return content.str();
 }
 
+// Named after the process as well as the test, so that builds testing side by side on one
+// machine do not share files.
 std::string temp_path(const std::string& suffix) {
-    return ::testing::TempDir() + "cli_" +
+    return ::testing::TempDir() + "cli_" + std::to_string(::getpid()) + "_" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name() + suffix;
 }
 

@@ -16,7 +16,8 @@ SearchEngine::SearchEngine() : SearchEngine(EngineSettings{}) {}
 SearchEngine::SearchEngine(EngineSettings settings)
     : settings_(std::move(settings)), session_(settings_.http) {}
 
-std::vector<Listing> SearchEngine::search(const SearchRequest& request) {
+std::vector<Listing> SearchEngine::search(const SearchRequest& request,
+                                          const std::vector<std::string>& skipped) {
     if (session_.cancelled()) {
         return {};
     }
@@ -30,7 +31,7 @@ std::vector<Listing> SearchEngine::search(const SearchRequest& request) {
             explicit Running(SearchEngine& running) : engine(running) { engine._set_running(true); }
             ~Running() { engine._set_running(false); }
         } running(*this);
-        results = parallel_search(context(), request);
+        results = parallel_search(context(), request, skipped);
     }
     if (session_.cancelled()) {
         return {};
@@ -66,6 +67,10 @@ std::vector<std::string> SearchEngine::errors_snapshot() const {
 
 LinkEntries SearchEngine::links_snapshot() const {
     return log_.links();
+}
+
+PageStatuses SearchEngine::page_statuses_snapshot() const {
+    return log_.page_statuses();
 }
 
 std::vector<Listing> SearchEngine::results_snapshot() const {
@@ -130,9 +135,8 @@ std::vector<Listing> SearchEngine::_fetch_platform_via_web_index(const PlatformQ
 
 std::vector<Listing> SearchEngine::_extract_from_soup(const PlatformQuery& query,
                                                       const std::string& base_url,
-                                                      const HtmlDocument& soup,
-                                                      std::size_t rule_text_budget) {
-    return extract_from_soup(query, base_url, soup, rule_text_budget);
+                                                      const HtmlDocument& soup) {
+    return extract_from_soup(query, base_url, soup);
 }
 
 std::optional<Listing> SearchEngine::_make_listing(const std::string& platform,
