@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <array>
@@ -90,6 +91,8 @@ FilterPanel::FilterPanel(QWidget* parent) : QFrame(parent) {
         _combo(column, QStringLiteral("Plateforme"), choices(ANY_PLATFORM, PLATFORMS));
     fields_.price_min = _entry(column, QStringLiteral("Prix min €"));
     fields_.price_max = _entry(column, QStringLiteral("Prix max €"));
+    _watch_price(fields_.price_min);
+    _watch_price(fields_.price_max);
     fields_.exclude = _entry(column, QStringLiteral("Exclure"));
     fields_.exclude->setPlaceholderText(QStringLiteral("mots séparés par des virgules"));
 
@@ -228,20 +231,52 @@ void FilterPanel::set_quick_brand(const QString& brand) {
     fields_.query->setText(brand);
 }
 
-std::optional<std::int64_t> FilterPanel::price_bound(const QString& text) {
+PriceReading FilterPanel::read_price(const QString& text) {
     const QString number = QString(text).remove(QChar(0x20AC)).trimmed();
-    const qsizetype digits_start = number.startsWith('+') || number.startsWith('-') ? 1 : 0;
-    if (number.size() == digits_start) {
-        return std::nullopt;
+    if (number.isEmpty()) {
+        return {std::nullopt, true};
     }
+    const qsizetype digits_start = number.startsWith('+') || number.startsWith('-') ? 1 : 0;
+    // Digits, in groups of three after the first when spaces or dots separate thousands.
+    QString digits = number.first(digits_start);
+    qsizetype group = 0;
+    bool grouped = false;
     for (qsizetype i = digits_start; i < number.size(); ++i) {
-        if (number[i] < '0' || number[i] > '9') {
-            return std::nullopt;
+        const QChar c = number[i];
+        if (c >= '0' && c <= '9') {
+            digits += c;
+            ++group;
+        } else if ((c.isSpace() || c == '.') && group > 0 && (!grouped || group == 3) &&
+                   (grouped || group <= 3)) {
+            grouped = true;
+            group = 0;
+        } else {
+            return {std::nullopt, false};
         }
     }
+    if (group == 0 || (grouped && group != 3)) {
+        return {std::nullopt, false};
+    }
     bool fits = false;
-    const qlonglong value = number.toLongLong(&fits);
-    return fits ? std::optional<std::int64_t>(value) : std::nullopt;
+    const qlonglong value = digits.toLongLong(&fits);
+    return fits ? PriceReading{value, true} : PriceReading{std::nullopt, false};
+}
+
+std::optional<std::int64_t> FilterPanel::price_bound(const QString& text) {
+    return read_price(text).bound;
+}
+
+void FilterPanel::_watch_price(QLineEdit* entry) {
+    connect(entry, &QLineEdit::textChanged, this, [entry](const QString& text) {
+        const bool unreadable = !read_price(text).readable;
+        entry->setProperty(UNREADABLE_PROPERTY, unreadable);
+        entry->setToolTip(unreadable ? QStringLiteral("Prix illisible, ignoré : écrire un nombre "
+                                                      "entier d'euros, par exemple 1 000")
+                                     : QString());
+        // The style sheet reads the property only when the widget is polished again.
+        entry->style()->unpolish(entry);
+        entry->style()->polish(entry);
+    });
 }
 
 }  // namespace quorvane

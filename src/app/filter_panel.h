@@ -14,6 +14,16 @@ class QVBoxLayout;
 
 namespace quorvane {
 
+// What a price field holds: a bound, or none; `readable` is false for a text that is neither
+// empty nor a price, which then sets no bound.
+struct PriceReading {
+    std::optional<std::int64_t> bound;
+    bool readable = true;
+};
+
+// The property that marks a price field whose text cannot be read; the style sheet shows it.
+inline constexpr const char* UNREADABLE_PROPERTY = "unreadable";
+
 // The filter panel at the left of the main window: the filter fields, "Rechercher",
 // "Réinitialiser filtres", the sound switch and the quick brands. It turns its fields into a
 // SearchRequest and says through its signals what the user asked for; it starts nothing.
@@ -51,8 +61,10 @@ class FilterPanel : public QFrame {
     const Fields& fields() const { return fields_; }
     QCheckBox* sound_check_box() const { return sound_check_box_; }
 
-    // A price field's text as a bound: "€" removed, white space trimmed, then a whole decimal
-    // number with an optional sign; no value otherwise.
+    // A price field's text as users write it: every "€" removed, white space trimmed, then a
+    // whole number with an optional sign, its thousands maybe set apart by spaces or dots
+    // ("1 000", "1.000", "1 000 €").
+    static PriceReading read_price(const QString& text);
     static std::optional<std::int64_t> price_bound(const QString& text);
 
   signals:
@@ -67,6 +79,8 @@ class FilterPanel : public QFrame {
 
   private:
     QLineEdit* _entry(QVBoxLayout* parent, const QString& caption);
+    // Shows the field red, with a tooltip, while its text cannot be read.
+    void _watch_price(QLineEdit* entry);
     QComboBox* _combo(QVBoxLayout* parent, const QString& caption, const QStringList& choices);
 
     Fields fields_;

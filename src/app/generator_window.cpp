@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <string_view>
 
@@ -61,6 +62,8 @@ GeneratorWindow::GeneratorWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     layout->addWidget(generate_button_, 0, Qt::AlignHCenter);
     layout->addSpacing(12);
     connect(generate_button_, &QPushButton::clicked, this, &GeneratorWindow::generate);
+    auto* close_key = new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
+    close_key->setContext(Qt::WindowShortcut);
 }
 
 void GeneratorWindow::generate() {

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QSettings>
 #include <iostream>
 
 #include "app/app_config.h"
@@ -45,8 +46,10 @@ int main(int argc, char** argv) {
                   << std::endl;
         return 1;
     }
+    // The window's geometry and column widths, kept in the user's configuration folder.
+    QSettings memory(QStringLiteral("Quorvane"), QStringLiteral("quorvane"));
     quorvane::Quorvane window(config.value("sounds_enabled", nlohmann::json(true)), {},
-                              quorvane::system_sound_output(), store);
+                              quorvane::system_sound_output(), &memory, store);
     window.show();
     return QApplication::exec();
 }

@@ -4,8 +4,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
-#include <QScrollArea>
+#include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/theme.h"
 #include "app/widgets.h"
@@ -52,32 +53,41 @@ ProgressWindow::ProgressWindow(const QString& message, QWidget* owner)
 
     auto* note =
         plain_label(QStringLiteral("Mode Turbo : les plateformes sont interrogées en parallèle."),
-                    style_role::PROGRESS_NOTE, this);
+                    style_role::PROGRESS_NOTE, contents);
     layout->addWidget(note, 0, Qt::AlignLeft);
+    layout->addSpacing(8);
+
+    cancel_button_ = new QPushButton(QStringLiteral("Annuler la recherche"), contents);
+    connect(cancel_button_, &QPushButton::clicked, this, [this] {
+        cancel_button_->setEnabled(false);
+        cancel_button_->setText(QStringLiteral("Annulation en cours..."));
+        emit cancel_requested();
+    });
+    layout->addWidget(cancel_button_, 0, Qt::AlignRight);
+    layout->addSpacing(10);
     layout->addStretch(1);
 
-    // A long message pushes the lines below it out of the fixed window instead of being cut.
-    auto* clip = new QScrollArea;
-    clip->setFrameShape(QFrame::NoFrame);
-    clip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    clip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    clip->setWidgetResizable(true);
-    clip->setWidget(contents);
     auto* window_layout = new QVBoxLayout(this);
     window_layout->setContentsMargins(0, 0, 0, 0);
-    window_layout->addWidget(clip);
-
-    setFixedSize(WIDTH, HEIGHT);
+    window_layout->addWidget(contents);
+    _fit_height();
 }
 
 void ProgressWindow::set_message(const QString& message) {
     progress_text_->setText(message);
     _fit_message_height();
+    _fit_height();
 }
 
 // The label takes the height of all its wrapped lines, so the layout never squeezes it.
 void ProgressWindow::_fit_message_height() {
     progress_text_->setFixedHeight(progress_text_->heightForWidth(MESSAGE_WRAP_WIDTH));
+}
+
+// Fixed width; as tall as its contents, and never shorter than HEIGHT.
+void ProgressWindow::_fit_height() {
+    layout()->activate();
+    setFixedSize(WIDTH, std::max(HEIGHT, layout()->sizeHint().height()));
 }
 
 void ProgressWindow::closeEvent(QCloseEvent* event) {

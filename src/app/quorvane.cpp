@@ -2,13 +2,18 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScreen>
+#include <QSettings>
 #include <QShortcut>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -21,6 +26,7 @@
 #include "app/message_box.h"
 #include "app/qt_text.h"
 #include "app/resource_root.h"
+#include "app/search_details_window.h"
 #include "app/theme.h"
 #include "app/widgets.h"
 
@@ -31,6 +37,10 @@ namespace {
 constexpr int FIRST_SEARCH_DELAY_MS = 300;
 
 const QString SEARCHING_TEXT = QStringLiteral("Recherche d'annonces en cours...");
+const QString GEOMETRY_KEY = QStringLiteral("window/geometry");
+const QString COLUMN_WIDTHS_KEY = QStringLiteral("table/column_widths");
+const QString CSV_FILTER = QStringLiteral("Tableur CSV, séparateur ; (*.csv)");
+const QString JSON_LINES_FILTER = QStringLiteral("JSON Lines (*.jsonl)");
 
 struct Counter {
     std::string_view name;
@@ -57,10 +67,11 @@ std::int64_t count_of(const Stats& stats, const std::string& name) {
 }  // namespace
 
 Quorvane::Quorvane(const nlohmann::json& sounds_enabled, EngineSettings engine_settings,
-                   SoundOutput sound_output, const StoreSettings& store_settings)
+                   SoundOutput sound_output, QSettings* memory, const StoreSettings& store_settings)
     : engine_(engine_settings),
       sound_(sounds_enabled, std::move(sound_output)),
-      search_run_(std::make_unique<SearchRun>(engine_, this)) {
+      search_run_(std::make_unique<SearchRun>(engine_, this)),
+      memory_(memory) {
     setWindowTitle(QStringLiteral("Quorvane - V4.0 Turbo"));
     resize(1280, 760);
     setMinimumSize(1050, 650);
@@ -76,12 +87,8 @@ Quorvane::Quorvane(const nlohmann::json& sounds_enabled, EngineSettings engine_s
         [this] { return search_run_->running(); }, this);
     connect(store_features_, &StoreFeatures::search_wanted, this, &Quorvane::refresh_search);
     connect(store_features_, &StoreFeatures::news_wanted, this, &Quorvane::show_watch_news);
-    connect(search_run_.get(), &SearchRun::completed, this,
-            [this](const std::vector<Listing>& listings) {
-                results_ = listings;
-                store_features_->record(results_, engine_);
-                populate(results_);
-            });
+    _restore_layout();
+    connect(search_run_.get(), &SearchRun::completed, this, &Quorvane::_show_results);
     connect(search_run_.get(), &SearchRun::failed, this, &Quorvane::_show_failure);
     sound_.startup();
     QTimer::singleShot(FIRST_SEARCH_DELAY_MS, this, &Quorvane::refresh_search);
@@ -97,6 +104,7 @@ void Quorvane::closeEvent(QCloseEvent* event) {
     if (search_run_->running()) {
         engine_.cancel();
     }
+    _remember_layout();
     QMainWindow::closeEvent(event);
 }
 
@@ -119,6 +127,45 @@ void Quorvane::_fit_to_screen() {
              std::clamp(y(), room.top(),
                         std::max(room.top(), room.bottom() - frame.height() - height())));
     }
+}
+
+// The geometry of an earlier run counts only when it fits the screen of now; the first run
+// keeps the starting size.
+void Quorvane::_restore_layout() {
+    if (memory_ == nullptr) {
+        return;
+    }
+    const QByteArray geometry = memory_->value(GEOMETRY_KEY).toByteArray();
+    const QSize start_size = size();
+    const QPoint start_position = pos();
+    if (!geometry.isEmpty() && restoreGeometry(geometry) && screen() != nullptr &&
+        !screen()->availableGeometry().contains(frameGeometry())) {
+        resize(start_size);
+        move(start_position);
+    }
+    const QVariantList widths = memory_->value(COLUMN_WIDTHS_KEY).toList();
+    if (widths.size() == static_cast<qsizetype>(RESULT_COLUMNS.size())) {
+        ColumnWidths chosen{};
+        for (std::size_t i = 0; i < chosen.size(); ++i) {
+            chosen[i] = widths[static_cast<qsizetype>(i)].toInt();
+        }
+        table_->set_user_widths(chosen);
+    }
+}
+
+void Quorvane::_remember_layout() const {
+    if (memory_ == nullptr) {
+        return;
+    }
+    memory_->setValue(GEOMETRY_KEY, saveGeometry());
+    if (const std::optional<ColumnWidths>& widths = table_->user_widths()) {
+        QVariantList list;
+        for (const int width : *widths) {
+            list << width;
+        }
+        memory_->setValue(COLUMN_WIDTHS_KEY, list);
+    }
+    memory_->sync();
 }
 
 void Quorvane::moveEvent(QMoveEvent* event) {
@@ -216,13 +263,23 @@ QWidget* Quorvane::_build_bottom_bar() {
     status_line_ = new ElidedLabel(QStringLiteral("Prêt"));
     status_line_->setObjectName(style_role::STATUS_LINE);
     row->addWidget(status_line_, 1);
+    // How each platform of the last search went.
+    details_button_ = new QPushButton(QStringLiteral("Détails"));
+    details_button_->setEnabled(false);
+    connect(details_button_, &QPushButton::clicked, this, &Quorvane::show_details);
+    row->addSpacing(8);
+    row->addWidget(details_button_);
+    row->addSpacing(8);
 
-    // Read from the left: "Générateur annonce", "Ouvrir annonce", "Fiche technique".
+    // Read from the left: "Exporter", "Générateur annonce", "Ouvrir annonce", "Fiche technique".
     auto add_button = [row](QPushButton* button) {
         row->addSpacing(4);
         row->addWidget(button);
         row->addSpacing(4);
     };
+    auto* export_button = new QPushButton(QStringLiteral("Exporter"));
+    connect(export_button, &QPushButton::clicked, this, &Quorvane::export_results);
+    add_button(export_button);
     auto* generator_button = new QPushButton(QStringLiteral("Générateur annonce"));
     connect(generator_button, &QPushButton::clicked, this, [this] { generator_dialog(); });
     add_button(generator_button);
@@ -287,6 +344,65 @@ void Quorvane::show_watch_news(const QString& search) {
     activateWindow();
 }
 
+void Quorvane::_show_results(const std::vector<Listing>& listings, bool cancelled) {
+    results_ = listings;
+    if (!cancelled) {
+        store_features_->record(results_, engine_);  // a cancelled search proves nothing
+    }
+    populate(results_);
+    outcomes_ = quorvane::platform_outcomes(engine_.status_snapshot(), engine_.errors_snapshot(),
+                                            engine_.links_snapshot(), results_);
+    details_button_->setEnabled(!outcomes_.empty());
+    const QString zone = filter_panel_->fields().zone->currentText();
+    if (cancelled) {
+        results_label_->setText(
+            QStringLiteral("%1 annonces réelles exploitables (recherche annulée)")
+                .arg(results_.size()));
+        status_line_->setText(QStringLiteral("Recherche annulée : %1 annonces des plateformes "
+                                             "terminées | zone %2 | Détails : plateforme par "
+                                             "plateforme")
+                                  .arg(results_.size())
+                                  .arg(zone));
+    } else if (every_platform_failed(outcomes_)) {
+        results_label_->setText(QStringLiteral("Aucune plateforme n'a répondu"));
+        status_line_->setText(
+            QStringLiteral("Toutes les plateformes ont échoué | zone %1 | Détails : la raison "
+                           "pour chacune")
+                .arg(zone));
+    }
+    if (details_window_ != nullptr) {
+        details_window_->set_outcomes(outcomes_, _details_summary(cancelled));
+    }
+    last_search_cancelled_ = cancelled;
+}
+
+QString Quorvane::_details_summary(bool cancelled) const {
+    if (cancelled) {
+        return QStringLiteral(
+            "Recherche annulée : seules les plateformes terminées ont donné leurs "
+            "annonces.");
+    }
+    if (every_platform_failed(outcomes_)) {
+        return QStringLiteral("Toutes les plateformes ont échoué.");
+    }
+    const auto answered = std::count_if(outcomes_.begin(), outcomes_.end(),
+                                        [](const PlatformOutcome& o) { return !o.failed; });
+    return QStringLiteral("%1 plateforme(s) sur %2 ont répondu.")
+        .arg(answered)
+        .arg(outcomes_.size());
+}
+
+SearchDetailsWindow* Quorvane::show_details() {
+    if (details_window_ == nullptr) {
+        details_window_ = new SearchDetailsWindow(this);
+    }
+    details_window_->set_outcomes(outcomes_, _details_summary(last_search_cancelled_));
+    details_window_->show();
+    details_window_->raise();
+    details_window_->activateWindow();
+    return details_window_;
+}
+
 void Quorvane::_show_failure(const QString& message) {
     status_line_->setText(QStringLiteral("Erreur pendant la recherche"));
     results_label_->setText(QStringLiteral("Recherche interrompue"));
@@ -301,6 +417,51 @@ void Quorvane::reset_filters() {
 void Quorvane::quick_brand(const QString& brand) {
     filter_panel_->set_quick_brand(brand);
     refresh_search();
+}
+
+void Quorvane::export_results() {
+    QFileDialog dialog(this, QStringLiteral("Exporter le tableau"));
+    // The same dialog everywhere, in French, whatever the desktop offers.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Dossier :"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Nom du fichier :"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Format :"));
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Enregistrer"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Annuler"));
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    dialog.setDirectory(QDir(documents).exists() ? documents : QDir::homePath());
+    dialog.setNameFilters({CSV_FILTER, JSON_LINES_FILTER});
+    dialog.selectFile(QStringLiteral("annonces.csv"));
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+        dialog.setDefaultSuffix(filter == CSV_FILTER ? "csv" : "jsonl");
+    });
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return;
+    }
+    const QString path = dialog.selectedFiles().constFirst();
+    const ExportFormat format = path.endsWith(".jsonl", Qt::CaseInsensitive) ||
+                                        (!path.endsWith(".csv", Qt::CaseInsensitive) &&
+                                         dialog.selectedNameFilter() == JSON_LINES_FILTER)
+                                    ? ExportFormat::json_lines
+                                    : ExportFormat::csv;
+    if (const QString failure = export_table(path, format); !failure.isEmpty()) {
+        show_message_box(this, QMessageBox::Critical, "Exporter le tableau", to_utf8(failure));
+    }
+}
+
+QString Quorvane::export_table(const QString& path, ExportFormat format) const {
+    const std::string text = exported_table(table_->results_model().rows(), format);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(text.data(), static_cast<qint64>(text.size())) !=
+            static_cast<qint64>(text.size()) ||
+        !file.commit()) {
+        return QStringLiteral("Le fichier %1 n'a pas pu être écrit : %2")
+            .arg(path, file.errorString());
+    }
+    return {};
 }
 
 GeneratorWindow* Quorvane::generator_dialog() {

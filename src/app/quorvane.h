@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "app/export.h"
 #include "app/filter_panel.h"
 #include "app/results_table.h"
+#include "app/search_details.h"
 #include "app/search_run.h"
 #include "app/sound_service.h"
 #include "app/store_features.h"
@@ -19,11 +21,15 @@
 
 class QCheckBox;
 class QLabel;
+class QMenu;
+class QPushButton;
+class QSettings;
 
 namespace quorvane {
 
 class GeneratorWindow;
 class ProgressWindow;
+class SearchDetailsWindow;
 
 // The main window: the filter panel on the left, counters and the results table on the
 // right, the table actions at the bottom. Owns the process's one search engine and sound
@@ -38,9 +44,11 @@ class Quorvane : public QMainWindow {
 
     // `sounds_enabled` is the configuration value of that name; `sound_output` says where the
     // cues come from and how they sound.
+    // `memory`, when given, keeps the window's geometry and the column widths the user chose
+    // from one run to the next; it must outlive the window.
     explicit Quorvane(const nlohmann::json& sounds_enabled = true,
                       EngineSettings engine_settings = {},
-                      SoundOutput sound_output = system_sound_output(),
+                      SoundOutput sound_output = system_sound_output(), QSettings* memory = nullptr,
                       const StoreSettings& store_settings = {});
     ~Quorvane() override;
     Quorvane(const Quorvane&) = delete;
@@ -57,11 +65,24 @@ class Quorvane : public QMainWindow {
     void sort_by(const QString& column_title) { table_->sort_by(column_title); }
     std::optional<ResultRow> _selected_values() const { return table_->_selected_values(); }
     void open_selected() { table_->open_selected(); }
-    void context_menu(const QPoint& global_position) { table_->context_menu(global_position); }
+    QMenu* context_menu(const QPoint& global_position) {
+        return table_->context_menu(global_position);
+    }
     void show_tech() { table_->show_tech(); }
+
+    // « Exporter »: the table as shown, to a CSV or JSON Lines file chosen in a file dialog.
+    void export_results();
+    // Writes the table as shown to `path`; the failure in words, or nothing.
+    QString export_table(const QString& path, ExportFormat format) const;
 
     // Opens a new ad generator window and returns it at once.
     GeneratorWindow* generator_dialog();
+    // Shows how each platform of the last search went (« Détails »).
+    SearchDetailsWindow* show_details();
+    const std::vector<PlatformOutcome>& platform_outcomes() const { return outcomes_; }
+    QPushButton* details_button() const { return details_button_; }
+    // Asks the running search to stop, as « Annuler la recherche » does.
+    void cancel_search() { search_run_->cancel(); }
 
     void set_search_function(SearchFunction search);
 
@@ -90,15 +111,21 @@ class Quorvane : public QMainWindow {
 
   private:
     void _fit_to_screen();
+    void _restore_layout();
+    void _remember_layout() const;
     void _setup_style();
     void _build_ui();
     QWidget* _build_results_area();
     QWidget* _build_bottom_bar();
+    void _show_results(const std::vector<Listing>& listings, bool cancelled);
+    QString _details_summary(bool cancelled) const;
     void _show_failure(const QString& message);
 
     SearchEngine engine_;
     SoundService sound_;
     std::vector<Listing> results_;
+    std::vector<PlatformOutcome> outcomes_;  // of the last search that ended
+    bool last_search_cancelled_ = false;
     // Destroyed before the engine, whose search its worker may still be running.
     std::unique_ptr<SearchRun> search_run_;
 
@@ -107,8 +134,11 @@ class Quorvane : public QMainWindow {
     QLabel* results_label_ = nullptr;
     ResultsTable* table_ = nullptr;
     QLabel* status_line_ = nullptr;
+    QPushButton* details_button_ = nullptr;
+    SearchDetailsWindow* details_window_ = nullptr;
     StoreFeatures* store_features_ = nullptr;
     bool fitted_to_frame_ = false;
+    QSettings* memory_ = nullptr;
 };
 
 }  // namespace quorvane

@@ -1,10 +1,16 @@
 #include "app/results_table.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QToolTip>
 #include <QUrl>
 #include <algorithm>
 
@@ -55,13 +61,27 @@ ResultsTable::ResultsTable(QWidget* parent) : QTreeView(parent), model_(new Resu
         for (std::size_t i = 0; i < base_widths_.size(); ++i) {
             base_widths_[i] = header()->sectionSize(static_cast<int>(i));
         }
+        user_widths_ = base_widths_;
     });
     connect(heading, &QHeaderView::sectionClicked, this, [this](int section) {
         sort_by(to_qstring(RESULT_COLUMNS[static_cast<std::size_t>(section)].title));
     });
 }
 
+void ResultsTable::set_user_widths(const ColumnWidths& widths) {
+    if (std::any_of(widths.begin(), widths.end(),
+                    [](int width) { return width < RESULT_COLUMN_MIN_WIDTH; })) {
+        return;
+    }
+    base_widths_ = widths;
+    user_widths_ = widths;
+    _fit_columns_to_table(viewport()->width());
+}
+
 void ResultsTable::set_rows(std::vector<ResultRow> rows) {
+    // New rows come in the engine's order: no heading is sorted any more, whatever the sort
+    // state remembers for the next click.
+    header()->setSortIndicatorShown(false);
     model_->set_rows(std::move(rows));
 }
 
@@ -77,6 +97,8 @@ void ResultsTable::sort_by(const QString& column_title) {
     std::vector<ResultRow> rows = model_->rows();
     sort_rows(rows, static_cast<std::size_t>(column), descending);
     model_->set_rows(std::move(rows));  // a reset model has no selection
+    header()->setSortIndicator(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    header()->setSortIndicatorShown(true);
 }
 
 std::optional<ResultRow> ResultsTable::_selected_values() const {
@@ -113,13 +135,72 @@ void ResultsTable::open_selected() {
     }
 }
 
-void ResultsTable::context_menu(const QPoint& global_position) {
+QMenu* ResultsTable::context_menu(const QPoint& global_position) {
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setTearOffEnabled(false);
     menu->addAction(QStringLiteral("Ouvrir annonce"), this, &ResultsTable::open_selected);
     menu->addAction(QStringLiteral("Fiche technique"), this, &ResultsTable::show_tech);
+    menu->addAction(QStringLiteral("Copier le lien"), this, &ResultsTable::copy_link)
+        ->setShortcut(QKeySequence::Copy);
     menu->popup(global_position);
+    return menu;
+}
+
+void ResultsTable::copy_link() {
+    if (const std::optional<ResultRow> values = _selected_values()) {
+        QGuiApplication::clipboard()->setText(to_qstring((*values)[LINK_COLUMN]));
+    }
+}
+
+void ResultsTable::keyPressEvent(QKeyEvent* event) {
+    // Ctrl+C copies the link, not the text of the current cell as the view would.
+    if (event->matches(QKeySequence::Copy)) {
+        copy_link();
+        event->accept();
+        return;
+    }
+    // Shift+F10 opens the menu as the Menu key does.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        _keyboard_context_menu();
+        event->accept();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+void ResultsTable::contextMenuEvent(QContextMenuEvent* event) {
+    // The mouse's menu opens on the press of its right button; this is the Menu key's.
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        _keyboard_context_menu();
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+void ResultsTable::_keyboard_context_menu() {
+    QPoint corner(0, 0);
+    const QModelIndexList selected = selectionModel()->selectedRows();
+    if (!selected.isEmpty()) {
+        const auto topmost = std::min_element(
+            selected.begin(), selected.end(),
+            [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+        corner = visualRect(*topmost).bottomLeft();
+    }
+    context_menu(viewport()->mapToGlobal(corner));
+}
+
+QString ResultsTable::cut_cell_text(const QModelIndex& index) const {
+    if (!index.isValid()) {
+        return {};
+    }
+    const QString text = index.data().toString();
+    // The cell's padding of the style, on both sides.
+    constexpr int CELL_PADDING = 8;
+    return fontMetrics().horizontalAdvance(text) + CELL_PADDING > visualRect(index).width()
+               ? text
+               : QString();
 }
 
 void ResultsTable::show_tech() {
@@ -157,6 +238,16 @@ void ResultsTable::mouseDoubleClickEvent(QMouseEvent* event) {
 bool ResultsTable::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::Resize) {
         _fit_columns_to_table(viewport()->width());
+    }
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QString whole = cut_cell_text(indexAt(help->pos()));
+        if (whole.isEmpty()) {
+            QToolTip::hideText();
+        } else {
+            QToolTip::showText(help->globalPos(), whole, viewport());
+        }
+        return true;
     }
     return QTreeView::viewportEvent(event);
 }

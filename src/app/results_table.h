@@ -3,6 +3,8 @@
 #include <QString>
 #include <QTreeView>
 #include <array>
+
+class QMenu;
 #include <optional>
 #include <vector>
 
@@ -39,8 +41,18 @@ class ResultsTable : public QTreeView {
     // The ten cells of the topmost selected row, or nothing.
     std::optional<ResultRow> _selected_values() const;
     void open_selected();
-    void context_menu(const QPoint& global_position);
+    // Puts the link of the topmost selected row on the clipboard (« Copier le lien », Ctrl+C).
+    void copy_link();
+    // The menu of the row actions at a point of the screen; returns it, already shown.
+    QMenu* context_menu(const QPoint& global_position);
     void show_tech();
+    // The whole text of a cell when its column is too narrow for it, otherwise nothing.
+    QString cut_cell_text(const QModelIndex& index) const;
+
+    // The widths left by the user's last drag of a heading, if any; set_user_widths() brings
+    // back those of an earlier run (ignored unless one per column, none below the minimum).
+    const std::optional<ColumnWidths>& user_widths() const { return user_widths_; }
+    void set_user_widths(const ColumnWidths& widths);
 
     const std::optional<QString>& sort_column() const { return sort_column_; }
     bool sort_reverse() const { return sort_reverse_; }
@@ -48,15 +60,20 @@ class ResultsTable : public QTreeView {
   protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool viewportEvent(QEvent* event) override;
 
   private:
     void _fit_columns_to_table(int table_width);
+    // The menu opened from the keyboard, at the topmost selected row or the table's corner.
+    void _keyboard_context_menu();
 
     ResultsModel* model_ = nullptr;
     // The widths the columns scale from: the starting widths at first, those left by the
     // user's last drag afterwards.
     ColumnWidths base_widths_{};
+    std::optional<ColumnWidths> user_widths_;
     bool fitting_columns_ = false;
     std::optional<QString> sort_column_;
     bool sort_reverse_ = false;

@@ -41,6 +41,8 @@ void SearchRun::set_search_function(SearchFunction search) {
 
 void SearchRun::start(SearchRequest request, const QString& message) {
     running_ = true;
+    cancel_requested_ = false;
+    cancel_delivered_ = false;
     _show_search_progress(message);
     try {
         worker_ = std::thread([engine = &engine_, queue = &search_queue_, search = search_,
@@ -67,6 +69,7 @@ void SearchRun::_show_search_progress(const QString& message) {
         return;
     }
     progress_window_ = new ProgressWindow(message, owner_);
+    connect(progress_window_, &ProgressWindow::cancel_requested, this, &SearchRun::cancel);
     progress_window_->show();
     const QScreen* screen = progress_window_->screen();
     if (screen == nullptr) {
@@ -74,8 +77,8 @@ void SearchRun::_show_search_progress(const QString& message) {
     }
     if (screen != nullptr) {
         const QRect area = screen->geometry();
-        progress_window_->move(area.x() + (area.width() - ProgressWindow::WIDTH) / 2,
-                               area.y() + (area.height() - ProgressWindow::HEIGHT) / 2);
+        progress_window_->move(area.x() + (area.width() - progress_window_->width()) / 2,
+                               area.y() + (area.height() - progress_window_->height()) / 2);
     }
     progress_window_->raise();
     progress_window_->activateWindow();
@@ -93,6 +96,7 @@ void SearchRun::_check_search_result() {
         if (!running_) {
             return;
         }
+        _deliver_cancel();
         const StatusEntries statuses = engine_.status_snapshot();
         if (progress_window_ != nullptr && !statuses.empty()) {
             progress_window_->set_message(progress_message(statuses));
@@ -105,9 +109,25 @@ void SearchRun::_check_search_result() {
     running_ = false;
     _hide_search_progress();
     if (outcome->kind == SearchOutcome::Kind::ok) {
-        emit completed(outcome->listings);
+        emit completed(outcome->listings, cancel_delivered_);
     } else {
         emit failed(to_qstring(outcome->message));
+    }
+}
+
+void SearchRun::cancel() {
+    if (!running_) {
+        return;
+    }
+    cancel_requested_ = true;
+    _deliver_cancel();
+}
+
+// Until the worker has entered the engine's search there is nothing to cancel yet: the next
+// poll tries again.
+void SearchRun::_deliver_cancel() {
+    if (cancel_requested_ && !cancel_delivered_) {
+        cancel_delivered_ = engine_.cancel_search();
     }
 }
 

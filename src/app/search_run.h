@@ -40,6 +40,9 @@ class SearchRun : public QObject {
     void start(SearchRequest request, const QString& message);
     // Set from start() until the outcome has been taken from the queue.
     bool running() const { return running_; }
+    // Asks the running search to stop (« Annuler la recherche »); what the platforms that had
+    // ended found still arrives, through completed() with `cancelled` set.
+    void cancel();
     ProgressWindow* progress_window() const { return progress_window_; }
 
     // Replaces the worker's call into the engine: the one way to make a search fail on
@@ -49,7 +52,8 @@ class SearchRun : public QObject {
   signals:
     // At each poll while the search runs, with the engine's platform statuses.
     void progressed(const StatusEntries& statuses);
-    void completed(const std::vector<Listing>& listings);
+    // `cancelled`: the search was stopped before every platform had ended.
+    void completed(const std::vector<Listing>& listings, bool cancelled);
     // A failure that escaped the search, with its message text (maybe empty).
     void failed(const QString& message);
 
@@ -58,11 +62,14 @@ class SearchRun : public QObject {
     void _hide_search_progress();
     void _check_search_result();
     void _join_worker();
+    void _deliver_cancel();
 
     SearchEngine& engine_;
     QWidget* owner_;
     SearchFunction search_;
     bool running_ = false;
+    bool cancel_requested_ = false;
+    bool cancel_delivered_ = false;  // the engine had a search running to cancel
     BlockingQueue<SearchOutcome> search_queue_;
     ProgressWindow* progress_window_ = nullptr;
     std::thread worker_;

@@ -16,6 +16,7 @@ inline constexpr const char* MUTED = "#a8a8a8";
 inline constexpr const char* TABLE_BG = "#111";
 inline constexpr const char* TABLE_HEADING_BG = "#303030";
 inline constexpr const char* TABLE_SELECTED_BG = "#7a4300";
+inline constexpr const char* ERROR_FG = "#ff6b5a";  // unreadable input, failed platform
 
 inline constexpr const char* FONT_FAMILY = "Segoe UI";
 // Where "Segoe UI" is missing: faces of about its width, so the fixed-width filter panel keeps

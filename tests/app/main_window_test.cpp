@@ -1,7 +1,11 @@
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -12,6 +16,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QTreeView>
@@ -189,6 +194,14 @@ class MainWindowTest : public QObject {
     void show_tech_boxes();
 
     void generator_windows_are_owned_and_not_modal();
+
+    void unreadable_prices_show_red_with_a_tooltip();
+    void sort_indicator_follows_the_sort_until_a_new_search();
+    void copy_link_and_the_keyboard_menu();
+    void cut_cells_have_their_whole_text_as_tooltip();
+    void escape_closes_the_generator_and_the_sheet();
+    void export_writes_the_table_as_shown();
+    void geometry_and_chosen_widths_are_remembered();
 
   private:
     OpenedUrls* opened_ = nullptr;
@@ -526,7 +539,15 @@ void MainWindowTest::int_or_none_data() {
     QTest::newRow("empty") << "" << none;
     QTest::newRow("blank") << "   " << none;
     QTest::newRow("euro only") << "€" << none;
-    QTest::newRow("space inside") << "1 000" << none;
+    QTest::newRow("thousands with a space") << "1 000" << std::optional<qint64>(1000);
+    QTest::newRow("thousands with a dot") << "1.000" << std::optional<qint64>(1000);
+    QTest::newRow("thousands and euro") << "1 000 €" << std::optional<qint64>(1000);
+    QTest::newRow("no-break space") << QString("12\u00a0500") << std::optional<qint64>(12500);
+    QTest::newRow("millions") << "-1.000.000" << std::optional<qint64>(-1000000);
+    QTest::newRow("group of two") << "1 00" << none;
+    QTest::newRow("first group of four") << "1000 000" << none;
+    QTest::newRow("trailing separator") << "1 000 " << std::optional<qint64>(1000);
+    QTest::newRow("two separators") << "1  000" << none;
     QTest::newRow("comma") << "12,5" << none;
     QTest::newRow("decimal point") << "12.5" << none;
     QTest::newRow("letters") << "abc" << none;
@@ -761,9 +782,10 @@ void MainWindowTest::right_button_keeps_the_selection_and_offers_two_entries() {
     QTest::mousePress(w->tree()->viewport(), Qt::RightButton, {}, row_centre(*w, 1));
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     QVERIFY(menu != nullptr);
-    QCOMPARE(menu->actions().size(), 2);
+    QCOMPARE(menu->actions().size(), 3);
     QCOMPARE(menu->actions()[0]->text(), QString("Ouvrir annonce"));
     QCOMPARE(menu->actions()[1]->text(), QString("Fiche technique"));
+    QCOMPARE(menu->actions()[2]->text(), QString("Copier le lien"));
     QVERIFY(!menu->isTearOffEnabled());
 
     MessageBoxCloser closer;
@@ -818,6 +840,170 @@ void MainWindowTest::generator_windows_are_owned_and_not_modal() {
     QPointer<quorvane::GeneratorWindow> watched(second);
     w.reset();
     QVERIFY(watched.isNull());
+}
+
+void MainWindowTest::unreadable_prices_show_red_with_a_tooltip() {
+    TestWindow w;
+    QVERIFY(finish_first_search(*w));
+    QLineEdit* price_min = w->filters().price_min;
+    price_min->setText("12,5");
+    QVERIFY(price_min->property("unreadable").toBool());
+    QVERIFY(price_min->toolTip().contains("Prix illisible"));
+    QCOMPARE(w->filter_panel()->request().price_min, std::nullopt);
+    price_min->setText("1 000 €");
+    QVERIFY(!price_min->property("unreadable").toBool());
+    QVERIFY(price_min->toolTip().isEmpty());
+    QCOMPARE(w->filter_panel()->request().price_min, std::optional<std::int64_t>(1000));
+    price_min->clear();
+    QVERIFY(!price_min->property("unreadable").toBool());
+}
+
+void MainWindowTest::sort_indicator_follows_the_sort_until_a_new_search() {
+    TestWindow w;
+    QVERIFY(finish_first_search(*w));
+    QHeaderView* header = w->tree()->header();
+    w->populate(SAMPLE);
+    QVERIFY(!header->isSortIndicatorShown());
+    w->sort_by("Prix");
+    QVERIFY(header->isSortIndicatorShown());
+    QCOMPARE(header->sortIndicatorSection(), 4);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    w->sort_by("Prix");
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    // New rows stand in the engine's order; the sort state stays for the next click.
+    w->populate(SAMPLE);
+    QVERIFY(!header->isSortIndicatorShown());
+    QVERIFY(w->sort_reverse());
+}
+
+void MainWindowTest::copy_link_and_the_keyboard_menu() {
+    TestWindow w;
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    QVERIFY(finish_first_search(*w));
+    w->populate(SAMPLE);
+    select_rows(*w, {1});
+    w->tree()->setFocus();
+    QTest::keyClick(w->tree(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("https://www.leboncoin.fr/ad/2"));
+
+    // The Menu key and Shift+F10 open the same menu as the right button.
+    QContextMenuEvent menu_key(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                               w->tree()->viewport()->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(w->tree()->viewport(), &menu_key);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(menu != nullptr);
+    QCOMPARE(menu->actions().size(), 3);
+    select_rows(*w, {3});
+    menu->actions()[2]->trigger();
+    menu->close();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("http://www.leboncoin.fr/ad/4"));
+    QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+    QTest::keyClick(w->tree(), Qt::Key_F10, Qt::ShiftModifier);
+    QVERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr);
+    QApplication::activePopupWidget()->close();
+}
+
+void MainWindowTest::cut_cells_have_their_whole_text_as_tooltip() {
+    TestWindow w;
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+    QVERIFY(finish_first_search(*w));
+    const std::string long_title(200, 'x');
+    w->populate({listing(long_title, "FT-710", 900, "https://www.leboncoin.fr/ad/1")});
+    const QAbstractItemModel* model = w->tree()->model();
+    QCOMPARE(w->tree()->cut_cell_text(model->index(0, 0)), QString::fromStdString(long_title));
+    QVERIFY(w->tree()->cut_cell_text(model->index(0, 4)).isEmpty());  // "900 €" fits
+}
+
+void MainWindowTest::escape_closes_the_generator_and_the_sheet() {
+    TestWindow w;
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+    QVERIFY(finish_first_search(*w));
+    QPointer<quorvane::GeneratorWindow> generator(w->generator_dialog());
+    generator->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(generator));
+    QTest::keyClick(generator->field(0), Qt::Key_Escape);
+    QTRY_VERIFY(generator.isNull());
+
+    w->populate(SAMPLE);
+    select_rows(*w, {0});
+    bool pressed = false;
+    QTimer::singleShot(100, [&pressed] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            pressed = true;
+            QTest::keyClick(box, Qt::Key_Escape);
+        }
+    });
+    w->show_tech();  // returns once the box is closed
+    QVERIFY(pressed);
+}
+
+void MainWindowTest::export_writes_the_table_as_shown() {
+    TestWindow w;
+    QVERIFY(finish_first_search(*w));
+    w->populate(SAMPLE);
+    w->sort_by("Prix");
+    TemporaryFolder folder;
+    const QString csv = QString::fromStdString((folder.path() / "annonces.csv").string());
+    QVERIFY(w->export_table(csv, quorvane::ExportFormat::csv).isEmpty());
+    QFile written(csv);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(written.readAll()).split("\r\n");
+    QCOMPARE(lines.size(), 6);                       // BOM and headings, four rows, the empty end
+    QVERIFY(lines[1].startsWith("Lincoln II CB;"));  // cheapest first, as shown
+    const QString jsonl = QString::fromStdString((folder.path() / "annonces.jsonl").string());
+    QVERIFY(w->export_table(jsonl, quorvane::ExportFormat::json_lines).isEmpty());
+    QVERIFY(QFileInfo(jsonl).size() > 0);
+
+    // A file that cannot be written says so.
+    const QString nowhere = QString::fromStdString((folder.path() / "missing" / "a.csv").string());
+    QVERIFY(!w->export_table(nowhere, quorvane::ExportFormat::csv).isEmpty());
+}
+
+void MainWindowTest::geometry_and_chosen_widths_are_remembered() {
+    TemporaryFolder folder;
+    QSettings memory(QString::fromStdString((folder.path() / "quorvane.conf").string()),
+                     QSettings::IniFormat);
+    const auto offline = [&memory] {
+        return std::make_unique<Quorvane>(false, offline_engine_settings(),
+                                          quorvane::SoundOutput{{}, {}, [] {}}, &memory);
+    };
+    {
+        auto first = offline();
+        first->show();
+        QVERIFY(QTest::qWaitForWindowExposed(first.get()));
+        QVERIFY(finish_first_search(*first));
+        QCOMPARE(first->size(), QSize(1280, 760));  // the first run: the starting size
+        first->resize(1400, 820);
+        QTest::qWait(20);
+        first->tree()->header()->resizeSection(0, first->tree()->header()->sectionSize(0) + 150);
+        QVERIFY(first->close());
+    }
+    auto second = offline();
+    second->show();
+    QVERIFY(QTest::qWaitForWindowExposed(second.get()));
+    QCOMPARE(second->size(), QSize(1400, 820));
+    QTest::qWait(20);
+    // The user's proportions, scaled to the table: "Titre" wider than it starts.
+    quorvane::ColumnWidths starting{};
+    for (std::size_t i = 0; i < starting.size(); ++i) {
+        starting[i] = quorvane::RESULT_COLUMNS[i].width;
+    }
+    const int table_width = second->tree()->viewport()->width();
+    QVERIFY(second->tree()->header()->sectionSize(0) >
+            quorvane::fitted_column_widths(starting, table_width)[0] + 60);
+    QVERIFY(finish_first_search(*second));
+
+    // A geometry that no longer fits the screen is not taken.
+    second->resize(1900, 1060);
+    second->move(1000, 900);
+    QVERIFY(second->close());
+    second.reset();
+    auto third = offline();
+    QCOMPARE(third->size(), QSize(1280, 760));
+    QVERIFY(finish_first_search(*third));
 }
 
 QTEST_MAIN(MainWindowTest)

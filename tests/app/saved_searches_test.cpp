@@ -71,7 +71,8 @@ struct TestWindow {
         store.file = store_file;
         store.watch_poll = std::chrono::milliseconds(50);
         window = std::make_unique<Quorvane>(true, quorvane::testing::offline_engine_settings(),
-                                            recording_sound_output(sounds, folder.path()), store);
+                                            recording_sound_output(sounds, folder.path()), nullptr,
+                                            store);
         window->set_search_function([ads = ads](SearchEngine&, const SearchRequest& request) {
             return ads->search(request);
         });
