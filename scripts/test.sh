@@ -23,6 +23,15 @@ configure_and_test() {
     ctest --test-dir "$dir" -j "$jobs" --timeout 300 $ctest_args
 }
 
+# hardened BINARY: the protections of Debian's hardening flags are in the binary.
+hardened() {
+    local elf
+    elf=$(readelf -hldW --dyn-syms "$1")
+    grep -q 'DYN (Position-Independent' <<<"$elf" && grep -q GNU_RELRO <<<"$elf" &&
+        grep -q BIND_NOW <<<"$elf" && grep -q __stack_chk_fail <<<"$elf" &&
+        grep -qE '__[a-z]+_chk\b' <<<"$elf"
+}
+
 # package_test DIR: packages the build in DIR, unpacks the .deb into a temporary root and
 # starts both programs from there, without the source tree.
 package_test() {
@@ -33,6 +42,9 @@ package_test() {
     dpkg -x "$deb" "$root"
     grep -q libqt6widgets6 <<<"$(dpkg-deb -f "$deb" Depends)"
     desktop-file-validate "$root/usr/share/applications/quorvane.desktop"
+    for program in quorvane quorvane-cli; do
+        hardened "$root/usr/bin/$program" || { echo "$program: not hardened" >&2; return 1; }
+    done
     (
         cd "$root"
         export XDG_RUNTIME_DIR=$root QUORVANE_EXIT_WHEN_SHOWN=1
