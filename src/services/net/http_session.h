@@ -22,10 +22,26 @@ struct RequestTimeouts {
 inline constexpr std::size_t MAX_BODY_BYTES = 16 * 1024 * 1024;
 inline constexpr long MAX_REDIRECTS = 10;
 
+// What kind of failure ended a GET, for code to decide on; the text beside it is for people.
+enum class HttpErrorKind {
+    none,                // a response with a status below 400
+    http_status,         // a response with a status from 400 to 599
+    cancelled,           // HttpSession::cancel()
+    timed_out,           // the idle time-out, the connection's or the whole transfer's deadline
+    too_large,           // the decoded body would exceed MAX_BODY_BYTES
+    too_many_redirects,  // more than MAX_REDIRECTS
+    refused_scheme,      // a URL or redirect to a scheme other than http and https
+    certificate,         // the server's certificate or host name did not verify
+    bad_url,             // a URL that libcurl cannot parse
+    transport,           // any other failure: proxy, connection, TLS, protocol
+};
+
 // The outcome of one GET. `error` is empty when a response arrived, whatever its status;
 // otherwise it holds the failure's description (curl's own text, or the cap that was hit).
+// `error_kind` says which failure it was, http_status included.
 struct HttpResponse {
     std::string error;
+    HttpErrorKind error_kind = HttpErrorKind::none;
     long status = 0;
     std::string url;           // final URL after redirects
     std::string content_type;  // as sent, empty if none
