@@ -1,5 +1,6 @@
 #include "services/net/cookie_jar.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <ctime>
@@ -87,10 +88,10 @@ std::vector<std::string> CookieJar::lines() {
     std::vector<std::string> valid;
     valid.reserve(cookies_.size());
     for (auto cookie = cookies_.begin(); cookie != cookies_.end();) {
-        if (has_expired(cookie->second, now)) {
+        if (has_expired(cookie->second.line, now)) {
             erase(cookie++);
         } else {
-            valid.push_back(cookie->second);
+            valid.push_back(cookie->second.line);
             ++cookie;
         }
     }
@@ -108,27 +109,9 @@ void CookieJar::apply_changes(const std::vector<std::string>& before,
             continue;
         }
         still_there.insert(*identity);
-        if (unchanged.contains(line)) {
-            continue;
+        if (!unchanged.contains(line)) {
+            store(std::move(*identity), line);
         }
-        const auto stored = cookies_.find(*identity);
-        if (stored != cookies_.end()) {
-            stored->second = line;
-            continue;
-        }
-        const std::string_view site = site_of(*identity);
-        const auto site_count = cookies_per_site_.find(site);
-        const bool site_full =
-            site_count != cookies_per_site_.end() && site_count->second >= MAX_COOKIES_PER_SITE;
-        if (cookies_.size() >= MAX_COOKIES || site_full) {
-            continue;
-        }
-        if (site_count == cookies_per_site_.end()) {
-            cookies_per_site_.emplace(site, 1);
-        } else {
-            ++site_count->second;
-        }
-        cookies_.emplace(std::move(*identity), line);
     }
     for (const std::string& line : before) {
         const std::optional<std::string> identity = identity_of(line);
@@ -136,16 +119,49 @@ void CookieJar::apply_changes(const std::vector<std::string>& before,
             continue;
         }
         const auto stored = cookies_.find(*identity);
-        if (stored != cookies_.end() && stored->second == line) {
+        if (stored != cookies_.end() && stored->second.line == line) {
             erase(stored);
         }
     }
 }
 
-void CookieJar::erase(std::map<std::string, std::string>::iterator cookie) {
-    const auto site = cookies_per_site_.find(site_of(cookie->first));
-    if (site != cookies_per_site_.end() && --site->second == 0) {
-        cookies_per_site_.erase(site);
+void CookieJar::store(std::string identity, const std::string& line) {
+    const std::uint64_t now = ++uses_;
+    const std::string site(site_of(identity));
+    const auto stored = cookies_.find(identity);
+    if (stored != cookies_.end()) {
+        SiteCookies& site_cookies = sites_[site];
+        site_cookies.erase(stored->second.last_use);
+        site_cookies.emplace(now, identity);
+        stored->second = {line, now};
+        return;
+    }
+    evict_for(site);
+    sites_[site].emplace(now, identity);
+    cookies_.emplace(std::move(identity), Cookie{line, now});
+}
+
+void CookieJar::evict_for(std::string_view site) {
+    auto fullest = sites_.find(site);
+    if (fullest == sites_.end() || fullest->second.size() < MAX_COOKIES_PER_SITE) {
+        if (cookies_.size() < MAX_COOKIES) {
+            return;
+        }
+        // Of sites holding as many, the one whose least recently used cookie is the oldest.
+        fullest = std::max_element(sites_.begin(), sites_.end(), [](const auto& a, const auto& b) {
+            return a.second.size() != b.second.size()
+                       ? a.second.size() < b.second.size()
+                       : a.second.begin()->first > b.second.begin()->first;
+        });
+    }
+    erase(cookies_.find(fullest->second.begin()->second));
+}
+
+void CookieJar::erase(Cookies::iterator cookie) {
+    const auto site = sites_.find(site_of(cookie->first));
+    site->second.erase(cookie->second.last_use);
+    if (site->second.empty()) {
+        sites_.erase(site);
     }
     cookies_.erase(cookie);
 }
