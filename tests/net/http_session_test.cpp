@@ -70,6 +70,10 @@ json scenario() {
               {"body_base64", "ODAggA=="}},  // "80 " then 0x80 (the euro sign in windows-1252)
              {{"host", "untrusted.example"}, {"path", "/"}, {"body", "should not be read"}},
              {{"host", "plain.example"}, {"path", "/page"}, {"body", "en clair"}},
+             {{"host", "www.ebay.fr"},
+              {"path", "/itm/yaesu%20ft%20991/r%C3%A9cepteur"},
+              {"query", "vue=%22liste%22&x=|"},
+              {"body", "trouvé"}},
              {{"host", "far.example"}, {"path", "/"}, {"body", "loin"}, {"delay", 1.0}},
          }},
     };
@@ -167,6 +171,15 @@ TEST_F(HttpSessionTest, FollowsRedirectsAndReportsTheFinalStatusAndUrl) {
     EXPECT_TRUE(gone.is_error_status());
     EXPECT_EQ(gone.error_kind, HttpErrorKind::http_status);
     EXPECT_EQ(describe_status(gone), "HTTP 404 pour https://www.ebay.fr/missing");
+}
+
+TEST_F(HttpSessionTest, EscapesWhatARequestUrlMayNotHoldAsBrowsersDo) {
+    const auto response =
+        session.get("https://www.ebay.fr/itm/yaesu ft 991/récepteur?vue=\"liste\"&x=|", NORMAL);
+    ASSERT_TRUE(response.ok()) << response.error;
+    EXPECT_EQ(response.text, "trouvé");
+    EXPECT_EQ(response.url,
+              "https://www.ebay.fr/itm/yaesu%20ft%20991/r%C3%A9cepteur?vue=%22liste%22&x=|");
 }
 
 TEST_F(HttpSessionTest, ReportsAnyStatusAsAResponse) {

@@ -346,8 +346,10 @@ HttpResponse HttpSession::Impl::get(const std::string& url, const RequestTimeout
         response.error_kind = HttpErrorKind::cancelled;
         return response;
     }
+    // Links decoded from redirects may hold spaces and the like, which libcurl refuses.
+    const std::string request = request_url(url);
     CURL* easy = curl_easy_init();
-    CURLM* multi = take_multi(std::string(host_part(url)));
+    CURLM* multi = take_multi(std::string(host_part(request)));
     if (easy == nullptr || multi == nullptr) {
         curl_easy_cleanup(easy);
         curl_multi_cleanup(multi);
@@ -357,7 +359,7 @@ HttpResponse HttpSession::Impl::get(const std::string& url, const RequestTimeout
     }
     Transfer transfer(cancelled, timeouts.idle);
     std::array<char, CURL_ERROR_SIZE> error_text{};
-    set_options(easy, url, timeouts, transfer, error_text.data());
+    set_options(easy, request, timeouts, transfer, error_text.data());
     const std::vector<std::string> cookies_before = cookies.lines();
     for (const std::string& line : cookies_before) {
         curl_easy_setopt(easy, CURLOPT_COOKIELIST, line.c_str());
@@ -376,7 +378,7 @@ HttpResponse HttpSession::Impl::get(const std::string& url, const RequestTimeout
     cookies.apply_changes(cookies_before, cookie_lines_of(easy));
     char* final_url = nullptr;
     curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &final_url);
-    const std::string final_host(host_part(final_url != nullptr ? final_url : url));
+    const std::string final_host(host_part(final_url != nullptr ? final_url : request.c_str()));
     if (multi_failure) {
         response.error = *multi_failure;
         response.error_kind = HttpErrorKind::transport;

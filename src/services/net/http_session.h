@@ -57,7 +57,8 @@ std::string describe_status(const HttpResponse& response);
 // One HTTP client session: cookies, DNS cache and open connections carry over from one
 // request to the next; safe for concurrent get() calls from many threads. Follows up to
 // MAX_REDIRECTS redirects over http and https only, always verifies certificates and host
-// names, and sends exactly the User-Agent and Accept-Language headers of the program. The first
+// names, and sends exactly the User-Agent and Accept-Language headers of the program. URLs go
+// out escaped as browsers send them (request_url in url.h). The first
 // session sets up libcurl's global state, so create it before any other thread uses libcurl.
 // Failures come back as values in HttpResponse::error, never as exceptions.
 class HttpSession {
