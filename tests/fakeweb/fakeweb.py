@@ -271,19 +271,24 @@ class Connection:
         headers.append(("Content-Length", str(len(body))))
         head = "HTTP/1.1 %d %s\r\n" % (status, REASONS.get(status, "Status"))
         head += "".join("%s: %s\r\n" % (k, v) for k, v in headers) + "\r\n"
-        self.sock.sendall(head.encode("latin-1"))
+        if not self.send_paced(head.encode("latin-1"), route.get("drip_head")):
+            return False
         if route.get("stall"):
             self.hold_open()
             return False
-        drip = route.get("drip")
-        if drip:
-            step, interval = max(1, int(drip.get("bytes", 1))), float(drip.get("interval", 1))
-            for start in range(0, len(body), step):
-                self.sock.sendall(body[start:start + step])
-                if STOP.wait(interval):
-                    return False
-        else:
-            self.sock.sendall(body)
+        return self.send_paced(body, route.get("drip"))
+
+    def send_paced(self, data, drip):
+        """Sends data at once, or n bytes every t seconds for a drip {"bytes": n, "interval": t};
+        False when the fake web stopped meanwhile."""
+        if not drip:
+            self.sock.sendall(data)
+            return True
+        step, interval = max(1, int(drip.get("bytes", 1))), float(drip.get("interval", 1))
+        for start in range(0, len(data), step):
+            self.sock.sendall(data[start:start + step])
+            if STOP.wait(interval):
+                return False
         return True
 
     def hold_open(self):

@@ -57,6 +57,10 @@ json scenario() {
               {"path", "/drip-endless"},
               {"body", std::string(200, 'x')},
               {"drip", {{"bytes", 1}, {"interval", 0.15}}}},
+             {{"host", "www.ebay.fr"},
+              {"path", "/drip-head"},
+              {"body", "tête lente"},
+              {"drip_head", {{"bytes", 1}, {"interval", 0.04}}}},
              {{"host", "www.ebay.fr"}, {"path", "/huge-exact"}, {"huge", MAX_BODY_BYTES}},
              {{"host", "www.ebay.fr"}, {"path", "/huge-plain"}, {"huge", MAX_BODY_BYTES + 1}},
              {{"host", "www.ebay.fr"},
@@ -282,6 +286,18 @@ TEST_F(HttpSessionTest, ASlowDripKeepsTheIdleTimerAliveButNotPastTheDeadline) {
                                          std::chrono::milliseconds(1500)};
     const auto endless = session.get("https://www.ebay.fr/drip-endless", short_deadline);
     EXPECT_EQ(endless.error_kind, HttpErrorKind::timed_out) << endless.error;
+}
+
+TEST_F(HttpSessionTest, WhileHeadersArriveOnlyACompleteLineCountsAsData) {
+    // A byte every 40 ms: the header lines (up to 40 bytes) each take well over the idle time.
+    const auto cut = session.get("https://www.ebay.fr/drip-head", QUICK);
+    EXPECT_EQ(cut.error_kind, HttpErrorKind::timed_out) << cut.error;
+
+    const RequestTimeouts idle_above_a_line{std::chrono::milliseconds(2500),
+                                            std::chrono::seconds(20)};
+    const auto whole = session.get("https://www.ebay.fr/drip-head", idle_above_a_line);
+    ASSERT_TRUE(whole.ok()) << whole.error;
+    EXPECT_EQ(whole.text, "tête lente");
 }
 
 TEST_F(HttpSessionTest, CapsTheDecodedBody) {

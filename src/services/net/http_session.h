@@ -14,6 +14,9 @@ struct HttpSettings {
 
 // Bounds of one request. The idle time-out applies to the connection and to every wait for
 // data (no byte for that long); the deadline to the whole transfer, redirects included.
+// While the response's headers arrive, libcurl reports them one complete line at a time and
+// no earlier, so there a line counts as the data: a server that takes longer than the idle
+// time-out to finish one header line is cut even if its bytes trickle in meanwhile.
 struct RequestTimeouts {
     std::chrono::milliseconds idle{14'000};
     std::chrono::milliseconds deadline{60'000};
