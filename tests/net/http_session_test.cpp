@@ -61,6 +61,10 @@ json scenario() {
               {"path", "/drip-head"},
               {"body", "tête lente"},
               {"drip_head", {{"bytes", 1}, {"interval", 0.04}}}},
+             {{"host", "plain.example"},
+              {"path", "/drip-head"},
+              {"body", "tête lente"},
+              {"drip_head", {{"bytes", 1}, {"interval", 0.04}}}},
              {{"host", "www.ebay.fr"}, {"path", "/huge-exact"}, {"huge", MAX_BODY_BYTES}},
              {{"host", "www.ebay.fr"}, {"path", "/huge-plain"}, {"huge", MAX_BODY_BYTES + 1}},
              {{"host", "www.ebay.fr"},
@@ -288,16 +292,15 @@ TEST_F(HttpSessionTest, ASlowDripKeepsTheIdleTimerAliveButNotPastTheDeadline) {
     EXPECT_EQ(endless.error_kind, HttpErrorKind::timed_out) << endless.error;
 }
 
-TEST_F(HttpSessionTest, WhileHeadersArriveOnlyACompleteLineCountsAsData) {
-    // A byte every 40 ms: the header lines (up to 40 bytes) each take well over the idle time.
-    const auto cut = session.get("https://www.ebay.fr/drip-head", QUICK);
-    EXPECT_EQ(cut.error_kind, HttpErrorKind::timed_out) << cut.error;
+TEST_F(HttpSessionTest, HeaderBytesTricklingInKeepTheIdleTimerAliveOverHttps) {
+    // A byte every 40 ms: each header line (up to 40 bytes) takes well over the idle time.
+    const auto https = session.get("https://www.ebay.fr/drip-head", QUICK);
+    ASSERT_TRUE(https.ok()) << https.error;
+    EXPECT_EQ(https.text, "tête lente");
 
-    const RequestTimeouts idle_above_a_line{std::chrono::milliseconds(2500),
-                                            std::chrono::seconds(20)};
-    const auto whole = session.get("https://www.ebay.fr/drip-head", idle_above_a_line);
-    ASSERT_TRUE(whole.ok()) << whole.error;
-    EXPECT_EQ(whole.text, "tête lente");
+    // Over plain http only a complete header line counts.
+    const auto plain = session.get("http://plain.example/drip-head", QUICK);
+    EXPECT_EQ(plain.error_kind, HttpErrorKind::timed_out) << plain.error;
 }
 
 TEST_F(HttpSessionTest, CapsTheDecodedBody) {

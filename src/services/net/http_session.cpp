@@ -108,6 +108,15 @@ size_t on_header(char*, size_t size, size_t count, void* user) {
     return size * count;
 }
 
+// libcurl hands the header callback whole lines only, but its debug stream reports every TLS
+// record as it arrives: a header trickling in byte by byte is activity too.
+int on_debug(CURL*, curl_infotype type, char*, size_t, void* user) {
+    if (type == CURLINFO_SSL_DATA_IN) {
+        static_cast<Transfer*>(user)->note_activity();
+    }
+    return 0;
+}
+
 // Aborts on cancel() and when no byte arrived for the idle time-out. Curl's own low-speed
 // limit measures an average rate instead, which a server dripping bytes would never trip
 // while a real stall of the same length would pass unnoticed within a long average.
@@ -269,6 +278,10 @@ void HttpSession::Impl::set_options(CURL* easy, const std::string& url,
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, on_request_ready);
     curl_easy_setopt(easy, CURLOPT_PREREQDATA, &transfer);
+    // The debug stream goes to on_debug alone, never to stderr.
+    curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, on_debug);
+    curl_easy_setopt(easy, CURLOPT_DEBUGDATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, on_progress);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);

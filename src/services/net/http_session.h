@@ -14,9 +14,10 @@ struct HttpSettings {
 
 // Bounds of one request. The idle time-out applies to the connection and to every wait for
 // data (no byte for that long); the deadline to the whole transfer, redirects included.
-// While the response's headers arrive, libcurl reports them one complete line at a time and
-// no earlier, so there a line counts as the data: a server that takes longer than the idle
-// time-out to finish one header line is cut even if its bytes trickle in meanwhile.
+// Over https every TLS record counts, also one that brings a part of a header line. Over plain
+// http libcurl reports the headers one complete line at a time and no earlier, so there a
+// server that takes longer than the idle time-out to finish one header line is cut even if
+// its bytes trickle in meanwhile (the platforms are all served over https).
 struct RequestTimeouts {
     std::chrono::milliseconds idle{14'000};
     std::chrono::milliseconds deadline{60'000};
