@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "cli/listing_json.h"
+#include "cli/terminal_text.h"
 #include "services/text/unicode_text.h"
 
 namespace quorvane::cli {
@@ -22,12 +25,26 @@ constexpr std::array<std::string_view, 10> COLUMN_HEADINGS{
 
 constexpr std::string_view COLUMN_GAP = "  ";
 
+constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
+constexpr char CSV_SEPARATOR = ';';
+constexpr std::string_view CSV_RECORD_END = "\r\n";
+// A spreadsheet reads a cell beginning with one of these as a formula (tab and carriage return
+// because some strip them first); an apostrophe in front makes it text.
+constexpr std::string_view FORMULA_STARTS = "=+-@\t\r";
+
+// One CSV cell: neutralised when it could start a formula, quoted (RFC 4180) when it holds the
+// separator, a quote or a line break.
 std::string csv_field(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-        return std::string(text);
+    std::string cell;
+    if (!text.empty() && FORMULA_STARTS.find(text.front()) != std::string_view::npos) {
+        cell += '\'';
+    }
+    cell += text;
+    if (cell.find_first_of(std::string{CSV_SEPARATOR, '"', '\r', '\n'}) == std::string::npos) {
+        return cell;
     }
     std::string quoted = "\"";
-    for (char c : text) {
+    for (char c : cell) {
         quoted += c;
         if (c == '"') {
             quoted += '"';
@@ -36,22 +53,29 @@ std::string csv_field(std::string_view text) {
     return quoted + '"';
 }
 
+void write_csv_record(std::ostream& out, std::span<const std::string_view> fields) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) {
+            out << CSV_SEPARATOR;
+        }
+        out << csv_field(fields[i]);
+    }
+    out << CSV_RECORD_END;
+}
+
 }  // namespace
 
 void write_csv(std::ostream& out, const std::vector<Listing>& listings) {
-    for (std::size_t i = 0; i < FIELD_NAMES.size(); ++i) {
-        out << (i ? "," : "") << FIELD_NAMES[i];
-    }
-    out << "\r\n";
+    out << UTF8_BOM;
+    write_csv_record(out, FIELD_NAMES);
     for (const Listing& l : listings) {
-        const std::array<std::string, 12> fields{
-            l.title,    l.brand, l.model, l.type, std::to_string(l.price), l.currency, l.country,
-            l.platform, l.state, l.url,   l.date, std::to_string(l.score),
+        const std::string price = std::to_string(l.price);
+        const std::string score = std::to_string(l.score);
+        const std::array<std::string_view, FIELD_NAMES.size()> fields{
+            l.title,   l.brand,    l.model, l.type, price,  l.currency,
+            l.country, l.platform, l.state, l.url,  l.date, score,
         };
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            out << (i ? "," : "") << csv_field(fields[i]);
-        }
-        out << "\r\n";
+        write_csv_record(out, fields);
     }
 }
 
@@ -62,7 +86,11 @@ void write_table(std::ostream& out, const std::vector<Listing>& listings) {
     std::copy(COLUMN_HEADINGS.begin(), COLUMN_HEADINGS.end(), headings.begin());
     rows.push_back(headings);
     for (const Listing& listing : listings) {
-        rows.push_back(listing.as_row());
+        std::array<std::string, 10> row = listing.as_row();
+        for (std::string& cell : row) {
+            cell = terminal_safe(cell);
+        }
+        rows.push_back(std::move(row));
     }
     std::array<std::size_t, 10> widths{};
     for (const auto& row : rows) {
@@ -80,6 +108,19 @@ void write_table(std::ostream& out, const std::vector<Listing>& listings) {
             }
         }
         out << line << '\n';
+    }
+}
+
+void write_listings(std::ostream& out, std::string_view format,
+                    const std::vector<Listing>& listings) {
+    if (format == "csv") {
+        write_csv(out, listings);
+    } else if (format == "table") {
+        write_table(out, listings);
+    } else {
+        for (const Listing& listing : listings) {
+            out << json_line(listing_json(listing)) << '\n';
+        }
     }
 }
 

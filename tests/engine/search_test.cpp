@@ -5,7 +5,7 @@
 #include <set>
 
 #include "engine/engine_fixtures.h"
-#include "services/engine/search_plan.h"
+#include "services/engine/planning.h"
 
 namespace quorvane {
 namespace {
