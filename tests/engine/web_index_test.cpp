@@ -109,7 +109,7 @@ TEST(WebIndex, AdLinkDecodedWithSpacesIsFetchedEscaped) {
          route(AD_HOST, "/audio-video/yaesu%20ft%201%20r%C3%A9cent.htm", priced_ad(1))}));
     SearchEngine engine(testing::engine_settings(web));
     const auto listings =
-        engine._fetch_platform_via_web_index("Subito", "yaesu", "Monde", "Toutes", "Tous", 6);
+        engine._fetch_platform_via_web_index({"Subito", "yaesu", "Monde", "Toutes", "Tous", 6});
     EXPECT_THAT(testing::urls_of(listings), ElementsAre(decoded));
     EXPECT_THAT(fetched_ad_paths(web),
                 ElementsAre("/audio-video/yaesu%20ft%201%20r%C3%A9cent.htm"));
