@@ -42,6 +42,9 @@ package_test() {
     dpkg -x "$deb" "$root"
     grep -q libqt6widgets6 <<<"$(dpkg-deb -f "$deb" Depends)"
     desktop-file-validate "$root/usr/share/applications/quorvane.desktop"
+    local man_warnings
+    man_warnings=$(zcat "$root/usr/share/man/man1/quorvane-cli.1.gz" | groff -man -Tutf8 -ww -z 2>&1)
+    [ -z "$man_warnings" ] || { echo "$man_warnings" >&2; return 1; }
     for program in quorvane quorvane-cli; do
         hardened "$root/usr/bin/$program" || { echo "$program: not hardened" >&2; return 1; }
     done
