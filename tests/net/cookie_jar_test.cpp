@@ -122,5 +122,23 @@ TEST(CookieJar, WhenFullTheSiteHoldingTheMostGivesUpItsLeastRecentlyUsedCookies)
     }
 }
 
+TEST(CookieJar, ACookieARequestSendsCountsAsUsed) {
+    // The consent cookie (of the whole domain) is the oldest of a full site, but a request to
+    // another of its hosts sent it since: the site's next oldest cookie makes room instead.
+    CookieJar jar;
+    const std::string consent = cookie(".ebay.fr", "consent", "yes");
+    jar.apply_changes({}, {consent});
+    jar.apply_changes({}, cookies_of("www.ebay.fr", CookieJar::MAX_COOKIES_PER_SITE - 1));
+    jar.lines("User@Shop.eBay.fr:443");
+    jar.lines("ebay.fr.example");  // sends none of them
+    jar.apply_changes({}, {cookie("www.ebay.fr", "late", "1")});
+
+    const std::vector<std::string> lines = jar.lines();
+    EXPECT_THAT(lines, Contains(consent));
+    EXPECT_THAT(lines, Contains(cookie("www.ebay.fr", "late", "1")));
+    EXPECT_THAT(lines, Not(Contains(cookie("www.ebay.fr", "c0", "1"))));
+    EXPECT_EQ(lines.size(), CookieJar::MAX_COOKIES_PER_SITE);
+}
+
 }  // namespace
 }  // namespace quorvane

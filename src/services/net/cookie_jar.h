@@ -20,13 +20,15 @@ class CookieJar {
     // cookie's domain). A new cookie beyond the site's cap takes the place of that site's least
     // recently used one; beyond the jar's cap, of the least recently used one of the site that
     // holds the most. So other sites can never crowd a platform's own cookies (its consent
-    // cookie, say) out. A cookie is used when a response sets or changes it. Every request hands
-    // the whole jar to libcurl, whose cost grows with the square of its size, hence the caps.
+    // cookie, say) out. A cookie is used when a response sets or changes it, or a request sends
+    // it. Every request hands the whole jar to libcurl, whose cost grows with the square of its
+    // size, hence the caps.
     static constexpr std::size_t MAX_COOKIES = 1000;
     static constexpr std::size_t MAX_COOKIES_PER_SITE = 180;
 
-    // The cookies still valid now; expired ones are dropped.
-    std::vector<std::string> lines();
+    // The cookies still valid now; expired ones are dropped. Those of the domain of
+    // `request_host` (a URL's authority) and its parents count as used by that request.
+    std::vector<std::string> lines(std::string_view request_host = {});
 
     // Records what one transfer did: `before` are the lines it started with, `after` its
     // cookies at the end. A cookie set or changed is stored; one missing from `after` was
@@ -44,6 +46,7 @@ class CookieJar {
     using Cookies = std::map<std::string, Cookie>;
 
     void store(std::string identity, const std::string& line);
+    void use(Cookies::value_type& cookie);
     void erase(Cookies::iterator cookie);
     // Makes room for one more cookie of `site`, if the jar or the site is full.
     void evict_for(std::string_view site);

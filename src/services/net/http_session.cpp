@@ -373,7 +373,7 @@ HttpResponse HttpSession::Impl::get(const std::string& url, const RequestTimeout
     Transfer transfer(cancelled, timeouts.idle);
     std::array<char, CURL_ERROR_SIZE> error_text{};
     set_options(easy, request, timeouts, transfer, error_text.data());
-    const std::vector<std::string> cookies_before = cookies.lines();
+    const std::vector<std::string> cookies_before = cookies.lines(host_part(request));
     for (const std::string& line : cookies_before) {
         curl_easy_setopt(easy, CURLOPT_COOKIELIST, line.c_str());
     }
