@@ -15,6 +15,24 @@ inline constexpr OptionSpec PLATFORM_FILTER_OPTION{
     "platform", "P", ValueKind::platform_filter,
     "platform to search (default Toutes: the platforms of the zone)"};
 
+inline constexpr OptionSpec PRICE_MIN_OPTION{"price-min", "N", ValueKind::price,
+                                             "lowest price in euros"};
+inline constexpr OptionSpec PRICE_MAX_OPTION{"price-max", "N", ValueKind::price,
+                                             "highest price in euros"};
+inline constexpr OptionSpec EXCLUDE_OPTION{
+    "exclude", "W1,W2", ValueKind::text,
+    "comma-separated words: an ad whose normalised title holds any of them is left out"};
+inline constexpr OptionSpec PROXY_OPTION{"proxy", "URL", ValueKind::text,
+                                         "proxy for every request (default: none)"};
+inline constexpr OptionSpec CA_BUNDLE_OPTION{"ca-bundle", "FILE", ValueKind::text,
+                                             "PEM certificates to trust instead of the system's"};
+
+// The commands that use the store of saved searches and prices.
+inline constexpr OptionSpec DB_OPTION{
+    "db", "FILE", ValueKind::text,
+    "the store (default $XDG_DATA_HOME/quorvane/quorvane.sqlite3, that is "
+    "~/.local/share/quorvane/quorvane.sqlite3 when XDG_DATA_HOME is unset)"};
+
 // The commands that read a saved page: which platform and search it came from.
 inline constexpr OptionSpec PAGE_PLATFORM_OPTION{"platform", "P", ValueKind::platform,
                                                  "platform the page comes from"};

@@ -14,18 +14,8 @@ namespace quorvane::cli {
 
 namespace {
 
-constexpr std::array<std::string_view, 12> FIELD_NAMES{
-    "title",   "brand",    "model", "type", "price", "currency",
-    "country", "platform", "state", "url",  "date",  "score",
-};
-
-constexpr std::array<std::string_view, 10> COLUMN_HEADINGS{
-    "Titre", "Marque", "Modèle", "Type", "Prix", "Pays", "Origine", "Etat", "Date", "Lien",
-};
-
 constexpr std::string_view COLUMN_GAP = "  ";
 
-constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
 constexpr char CSV_SEPARATOR = ';';
 constexpr std::string_view CSV_RECORD_END = "\r\n";
 // A spreadsheet reads a cell beginning with one of these as a formula (tab and carriage return
@@ -53,6 +43,24 @@ std::string csv_field(std::string_view text) {
     return quoted + '"';
 }
 
+}  // namespace
+
+const std::array<std::string_view, 12> LISTING_FIELD_NAMES{
+    "title",   "brand",    "model", "type", "price", "currency",
+    "country", "platform", "state", "url",  "date",  "score",
+};
+
+const std::array<std::string_view, 10> COLUMN_HEADINGS{
+    "Titre", "Marque", "Modèle", "Type", "Prix", "Pays", "Origine", "Etat", "Date", "Lien",
+};
+
+std::array<std::string, 12> listing_fields(const Listing& l) {
+    return {
+        l.title,    l.brand, l.model, l.type, std::to_string(l.price), l.currency, l.country,
+        l.platform, l.state, l.url,   l.date, std::to_string(l.score),
+    };
+}
+
 void write_csv_record(std::ostream& out, std::span<const std::string_view> fields) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i > 0) {
@@ -63,38 +71,22 @@ void write_csv_record(std::ostream& out, std::span<const std::string_view> field
     out << CSV_RECORD_END;
 }
 
-}  // namespace
-
 void write_csv(std::ostream& out, const std::vector<Listing>& listings) {
     out << UTF8_BOM;
-    write_csv_record(out, FIELD_NAMES);
-    for (const Listing& l : listings) {
-        const std::string price = std::to_string(l.price);
-        const std::string score = std::to_string(l.score);
-        const std::array<std::string_view, FIELD_NAMES.size()> fields{
-            l.title,   l.brand,    l.model, l.type, price,  l.currency,
-            l.country, l.platform, l.state, l.url,  l.date, score,
-        };
-        write_csv_record(out, fields);
+    write_csv_record(out, LISTING_FIELD_NAMES);
+    for (const Listing& listing : listings) {
+        const auto fields = listing_fields(listing);
+        const std::vector<std::string_view> cells(fields.begin(), fields.end());
+        write_csv_record(out, cells);
     }
 }
 
-void write_table(std::ostream& out, const std::vector<Listing>& listings) {
-    std::vector<std::array<std::string, 10>> rows;
-    rows.reserve(listings.size() + 1);
-    std::array<std::string, 10> headings;
-    std::copy(COLUMN_HEADINGS.begin(), COLUMN_HEADINGS.end(), headings.begin());
-    rows.push_back(headings);
-    for (const Listing& listing : listings) {
-        std::array<std::string, 10> row = listing.as_row();
-        for (std::string& cell : row) {
-            cell = terminal_safe(cell);
-        }
-        rows.push_back(std::move(row));
-    }
-    std::array<std::size_t, 10> widths{};
-    for (const auto& row : rows) {
+void write_padded_rows(std::ostream& out, std::vector<std::vector<std::string>> rows) {
+    std::vector<std::size_t> widths;
+    for (auto& row : rows) {
+        widths.resize(std::max(widths.size(), row.size()));
         for (std::size_t i = 0; i < row.size(); ++i) {
+            row[i] = terminal_safe(row[i]);
             widths[i] = std::max(widths[i], code_point_length(row[i]));
         }
     }
@@ -109,6 +101,17 @@ void write_table(std::ostream& out, const std::vector<Listing>& listings) {
         }
         out << line << '\n';
     }
+}
+
+void write_table(std::ostream& out, const std::vector<Listing>& listings) {
+    std::vector<std::vector<std::string>> rows;
+    rows.reserve(listings.size() + 1);
+    rows.emplace_back(COLUMN_HEADINGS.begin(), COLUMN_HEADINGS.end());
+    for (const Listing& listing : listings) {
+        const auto row = listing.as_row();
+        rows.emplace_back(row.begin(), row.end());
+    }
+    write_padded_rows(out, std::move(rows));
 }
 
 void write_listings(std::ostream& out, std::string_view format,

@@ -1,12 +1,28 @@
 #pragma once
 
 #include <ostream>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "models/listing.h"
 
 namespace quorvane::cli {
+
+// The names of a listing's twelve fields, in the record's order, and their values as text.
+extern const std::array<std::string_view, 12> LISTING_FIELD_NAMES;
+std::array<std::string, 12> listing_fields(const Listing& listing);
+
+// The ten column headings of the results table.
+extern const std::array<std::string_view, 10> COLUMN_HEADINGS;
+
+// What the CSV of write_csv begins with, then its records.
+inline constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
+void write_csv_record(std::ostream& out, std::span<const std::string_view> fields);
+
+// Rows of cells made terminal_safe, in columns padded to their widest cell.
+void write_padded_rows(std::ostream& out, std::vector<std::vector<std::string>> rows);
 
 // CSV as spreadsheets with French settings open it: UTF-8 with a byte-order mark, a header of
 // the twelve field names in the record's order, then one record per listing; cells separated

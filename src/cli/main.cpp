@@ -17,6 +17,8 @@ constexpr std::array COMMANDS{
     &quorvane::cli::CLASSIFY_COMMAND,   &quorvane::cli::SEARCH_COMMAND,
     &quorvane::cli::EXTRACT_COMMAND,    &quorvane::cli::ADPAGE_COMMAND,
     &quorvane::cli::CANDIDATES_COMMAND, &quorvane::cli::PLAN_COMMAND,
+    &quorvane::cli::WATCH_COMMAND,      &quorvane::cli::SEARCHES_COMMAND,
+    &quorvane::cli::HISTORY_COMMAND,
 };
 
 void print_help(std::ostream& out) {

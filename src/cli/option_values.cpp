@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "cli/duration.h"
 #include "cli/terminal_text.h"
 #include "data/catalog.h"
 #include "services/net/url.h"
@@ -49,6 +50,9 @@ std::vector<std::string_view> names_of(ValueKind kind) {
         case ValueKind::http_url:
         case ValueKind::limit:
         case ValueKind::price:
+        case ValueKind::duration:
+        case ValueKind::flag:
+        case ValueKind::program:
             break;
     }
     return names;
@@ -73,7 +77,11 @@ bool within(std::string_view text, std::int64_t low, std::int64_t high) {
 bool accepts(ValueKind kind, std::string_view value) {
     switch (kind) {
         case ValueKind::text:
+        case ValueKind::flag:
+        case ValueKind::program:
             return true;
+        case ValueKind::duration:
+            return parse_duration(value).has_value();
         case ValueKind::http_url: {
             const std::string scheme = url_scheme(value);
             return (scheme == "http" || scheme == "https") && !host_part(value).empty();
@@ -98,7 +106,11 @@ bool accepts(ValueKind kind, std::string_view value) {
 std::string accepted_values(ValueKind kind) {
     switch (kind) {
         case ValueKind::text:
+        case ValueKind::flag:
+        case ValueKind::program:
             return {};
+        case ValueKind::duration:
+            return "a duration such as 90s, 30m or 1h30m";
         case ValueKind::http_url:
             return "an absolute http or https URL";
         case ValueKind::limit:

@@ -19,6 +19,9 @@ enum class ValueKind {
     limit,            // a whole number from 1 to the largest int
     price,            // a whole number of euros, 0 or more
     format,           // a listing format: jsonl, csv or table
+    duration,         // whole numbers with units s, m, h, d: 30m, 1h30m
+    flag,             // no value: the option is given or not
+    program,          // a program, then its arguments: every argument after the option
 };
 
 // Whether the value is one the kind admits. Names of the catalogue match exactly, case

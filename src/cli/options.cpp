@@ -20,7 +20,8 @@ const OptionSpec* find_option(const Command& command, std::string_view name) {
 }
 
 std::string option_with_value(const OptionSpec& option) {
-    return "--" + std::string(option.name) + " " + std::string(option.placeholder);
+    const std::string name = "--" + std::string(option.name);
+    return option.placeholder.empty() ? name : name + " " + std::string(option.placeholder);
 }
 
 // The rest of a help line from column `indent` on: the text's pieces (cut after each
@@ -77,7 +78,11 @@ std::optional<Options> Options::parse(std::span<const std::string> args, const C
             return refuse("unknown option --" + name);
         }
         std::string value;
-        if (equals != std::string::npos) {
+        if (option->kind == ValueKind::flag) {
+            if (equals != std::string::npos) {
+                return refuse("option --" + name + " takes no value");
+            }
+        } else if (equals != std::string::npos) {
             value = arg.substr(equals + 1);
         } else if (i + 1 < args.size()) {
             value = args[++i];
@@ -86,6 +91,11 @@ std::optional<Options> Options::parse(std::span<const std::string> args, const C
         }
         if (!accepts(option->kind, value)) {
             return refuse(refusal(name, option->kind, value));
+        }
+        if (option->kind == ValueKind::program) {
+            options.program_.push_back(value);
+            options.program_.insert(options.program_.end(), args.begin() + i + 1, args.end());
+            i = args.size();
         }
         if (!options.values_.emplace(name, std::move(value)).second) {
             return refuse("option --" + name + " given twice");
@@ -96,9 +106,12 @@ std::optional<Options> Options::parse(std::span<const std::string> args, const C
             return refuse("option --" + std::string(option.name) + " is required");
         }
     }
-    if (options.positional_.size() != command.operand_count) {
-        return refuse("expected " + std::to_string(command.operand_count) +
-                      " argument(s) besides options, got " +
+    const std::size_t most = command.operand_count + command.optional_operand_count;
+    if (options.positional_.size() < command.operand_count || options.positional_.size() > most) {
+        const std::string expected =
+            std::to_string(command.operand_count) +
+            (most > command.operand_count ? " to " + std::to_string(most) : "");
+        return refuse("expected " + expected + " argument(s) besides options, got " +
                       std::to_string(options.positional_.size()));
     }
     return options;

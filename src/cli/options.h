@@ -41,6 +41,7 @@ struct Command {
     std::span<const OptionSpec> options{};
     std::string_view operands{};  // written after the options in the synopsis, e.g. "FILE"
     std::size_t operand_count = 0;
+    std::size_t optional_operand_count = 0;        // how many more operands may follow
     bool ends_with_every_platform_failed = false;  // may exit EXIT_EVERY_PLATFORM_FAILED
     int (*run)(const Options& options) = nullptr;
 };
@@ -60,12 +61,16 @@ class Options {
     bool has(std::string_view name) const;
     const std::vector<std::string>& positional() const { return positional_; }
 
+    // The program and its arguments given with the option of kind `program`; empty without.
+    const std::vector<std::string>& program() const { return program_; }
+
     // A whole-number option (its kind checked it); nullopt when it is not given.
     std::optional<std::int64_t> integer(std::string_view name) const;
 
   private:
     std::map<std::string, std::string, std::less<>> values_;
     std::vector<std::string> positional_;
+    std::vector<std::string> program_;
 };
 
 // "quorvane-cli NAME" followed by the command's options and operands, as in a usage line.

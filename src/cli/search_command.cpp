@@ -18,17 +18,9 @@ namespace quorvane::cli {
 namespace {
 
 constexpr std::array OPTIONS{
-    QUERY_OPTION,
-    BRAND_OPTION,
-    ZONE_OPTION,
-    PLATFORM_FILTER_OPTION,
-    TYPE_OPTION,
-    OptionSpec{"price-min", "N", ValueKind::price, "lowest price in euros"},
-    OptionSpec{"price-max", "N", ValueKind::price, "highest price in euros"},
-    FORMAT_OPTION,
-    OptionSpec{"proxy", "URL", ValueKind::text, "proxy for every request (default: none)"},
-    OptionSpec{"ca-bundle", "FILE", ValueKind::text,
-               "PEM certificates to trust instead of the system's"},
+    QUERY_OPTION,  BRAND_OPTION,     ZONE_OPTION,      PLATFORM_FILTER_OPTION,
+    TYPE_OPTION,   PRICE_MIN_OPTION, PRICE_MAX_OPTION, EXCLUDE_OPTION,
+    FORMAT_OPTION, PROXY_OPTION,     CA_BUNDLE_OPTION,
 };
 constexpr auto STATUS_POLL_INTERVAL = std::chrono::milliseconds(100);
 
@@ -47,11 +39,7 @@ void show_changed_statuses(const StatusEntries& now, StatusEntries& shown) {
 
 int run_search(const Options& options) {
     const SearchRequest filters = filters_from(options);
-
-    EngineSettings settings;
-    settings.http.proxy = options.value_or("proxy", "");
-    settings.http.ca_bundle = options.value_or("ca-bundle", "");
-    SearchEngine engine(settings);
+    SearchEngine engine(engine_settings_of(options));
     std::vector<Listing> results;
     std::string failure;
     std::atomic<bool> done = false;

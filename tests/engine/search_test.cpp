@@ -94,6 +94,19 @@ TEST(Search, BothStrategiesFailingGiveTwoLinesDirectFirst) {
                             Pair("Subito index", ::testing::_)));
 }
 
+TEST(Search, SkippedPlatformsAreLeftOutAndPageStatusesAreKept) {
+    // Zone Italie plans Subito and eBay; eBay is skipped, Subito answers 429 and gives nothing.
+    FakeWeb web(scenario({{{"host", SUBITO}, {"status", 429}, {"body", "slow down"}}}));
+    SearchEngine engine(testing::engine_settings(web));
+    SearchRequest request;
+    request.query = "yaesu";
+    request.zone = "Italie";
+    EXPECT_THAT(engine.search(request, {"eBay"}), IsEmpty());
+    EXPECT_THAT(engine.status_snapshot(), ElementsAre(Pair("Subito", "0 annonce exploitable")));
+    EXPECT_THAT(engine.page_statuses_snapshot(), ElementsAre(Pair("Subito", 429)));
+    EXPECT_THAT(testing::requests_to(web, EBAY_IT), IsEmpty());
+}
+
 TEST(Search, AllPlatformsStartEightTasksFirst) {
     FakeWeb web(scenario(nlohmann::json::array()));
     SearchEngine engine(testing::engine_settings(web));

@@ -16,12 +16,13 @@ SearchEngine::SearchEngine() : SearchEngine(EngineSettings{}) {}
 SearchEngine::SearchEngine(EngineSettings settings)
     : settings_(std::move(settings)), session_(settings_.http) {}
 
-std::vector<Listing> SearchEngine::search(const SearchRequest& request) {
+std::vector<Listing> SearchEngine::search(const SearchRequest& request,
+                                          const std::vector<std::string>& skipped) {
     if (session_.cancelled()) {
         return {};
     }
     log_.clear();
-    std::vector<Listing> results = parallel_search(context(), request);
+    std::vector<Listing> results = parallel_search(context(), request, skipped);
     if (session_.cancelled()) {
         return {};
     }
@@ -56,6 +57,10 @@ std::vector<std::string> SearchEngine::errors_snapshot() const {
 
 LinkEntries SearchEngine::links_snapshot() const {
     return log_.links();
+}
+
+PageStatuses SearchEngine::page_statuses_snapshot() const {
+    return log_.page_statuses();
 }
 
 std::vector<Listing> SearchEngine::results_snapshot() const {

@@ -30,7 +30,9 @@ class SearchEngine {
     SearchEngine();
     explicit SearchEngine(EngineSettings settings);
 
-    std::vector<Listing> search(const SearchRequest& request);
+    // Platforms named in `skipped` are left out of the plan (a watch backing off from them).
+    std::vector<Listing> search(const SearchRequest& request,
+                                const std::vector<std::string>& skipped = {});
     // The same search with the filters in their historical order.
     std::vector<Listing> search(const std::string& query = "", const std::string& brand = "Toutes",
                                 const std::string& zone = "Toutes",
@@ -45,6 +47,7 @@ class SearchEngine {
     StatusEntries status_snapshot() const;
     std::vector<std::string> errors_snapshot() const;
     LinkEntries links_snapshot() const;
+    PageStatuses page_statuses_snapshot() const;
     std::vector<Listing> results_snapshot() const;
 
     void cancel();

@@ -8,6 +8,7 @@ void SearchLog::clear() {
     std::lock_guard lock(lock_);
     errors_.clear();
     links_.clear();
+    page_statuses_.clear();
     statuses_.clear();
 }
 
@@ -32,6 +33,11 @@ void SearchLog::add_link(const std::string& label, const std::string& url) {
     links_.emplace_back(label, url);
 }
 
+void SearchLog::add_page_status(const std::string& platform, long status) {
+    std::lock_guard lock(lock_);
+    page_statuses_.emplace_back(platform, status);
+}
+
 StatusEntries SearchLog::statuses() const {
     std::lock_guard lock(lock_);
     return statuses_;
@@ -45,6 +51,11 @@ std::vector<std::string> SearchLog::errors() const {
 LinkEntries SearchLog::links() const {
     std::lock_guard lock(lock_);
     return links_;
+}
+
+PageStatuses SearchLog::page_statuses() const {
+    std::lock_guard lock(lock_);
+    return page_statuses_;
 }
 
 }  // namespace quorvane

@@ -12,6 +12,7 @@ std::vector<Listing> fetch_platform_direct(const SearchContext& context, const P
     }
     context.log.add_link(query.platform, url);
     const HttpResponse response = context.session.get(url, context.settings.page_timeouts);
+    context.log.add_page_status(query.platform, response.ok() ? response.status : 0);
     if (!response.ok() || response.is_error_status()) {
         const std::string description = response.ok() ? describe_status(response) : response.error;
         context.log.add_error(query.platform + ": accès direct impossible (" + description + ")");

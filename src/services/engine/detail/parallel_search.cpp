@@ -76,8 +76,15 @@ void sort_results(std::vector<Listing>& results) {
 
 }  // namespace
 
-std::vector<Listing> parallel_search(const SearchContext& context, const SearchRequest& request) {
-    const SearchPlan plan = plan_search(request);
+std::vector<Listing> parallel_search(const SearchContext& context, const SearchRequest& request,
+                                     const std::vector<std::string>& skipped) {
+    SearchPlan plan = plan_search(request);
+    const auto is_skipped = [&skipped](const std::string& label) {
+        return std::find(skipped.begin(), skipped.end(), label) != skipped.end();
+    };
+    std::erase_if(plan.labels, is_skipped);
+    std::erase_if(plan.platforms,
+                  [&](const PlatformPlan& platform) { return is_skipped(platform.platform); });
     const std::vector<std::string> excluded = normalized_words(request.exclude);
     std::vector<Listing> results;
     std::unordered_set<std::string> taken_keys;
