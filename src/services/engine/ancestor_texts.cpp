@@ -1,6 +1,5 @@
 #include "services/engine/ancestor_texts.h"
 
-#include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
 #include <string>
@@ -12,42 +11,6 @@ namespace quorvane {
 
 namespace {
 
-// Code points kept before a block's tail when only the tail is searched: more than any
-// look-behind of the price pattern reads, so a match at the tail's start is judged as in the
-// whole text.
-constexpr std::size_t LOOK_BEHIND_MARGIN = 8;
-
-// Characters that a price match can consume: digits, white space, separators, the decimal
-// comma and the letters and signs of the currencies.
-bool can_be_in_price(UChar32 c) {
-    if (u_isdigit(c) || is_unicode_space(static_cast<char32_t>(c))) {
-        return true;
-    }
-    switch (c) {
-        case U'.':
-        case U',':
-        case U'€':
-        case U'£':
-        case U'e':
-        case U'u':
-        case U'r':
-        case U'o':
-        case U'c':
-        case U'h':
-        case U'f':
-        case U'E':
-        case U'U':
-        case U'R':
-        case U'O':
-        case U'C':
-        case U'H':
-        case U'F':
-            return true;
-        default:
-            return false;
-    }
-}
-
 // Where the text's last run of characters that a price can consume begins.
 std::size_t tail_start_of(std::string_view text) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
@@ -56,7 +19,7 @@ std::size_t tail_start_of(std::string_view text) {
         std::int32_t before = at;
         UChar32 c = 0;
         U8_PREV_OR_FFFD(bytes, 0, before, c);
-        if (!can_be_in_price(c)) {
+        if (!can_be_in_price(static_cast<char32_t>(c))) {
             break;
         }
         at = before;
@@ -71,15 +34,6 @@ std::size_t back_by_code_points(std::string_view text, std::size_t at, std::size
         U8_BACK_1(bytes, 0, offset);
     }
     return static_cast<std::size_t>(offset);
-}
-
-// Every price match holds one of the currencies.
-bool holds_currency(std::string_view text) {
-    if (text.find("€") != std::string_view::npos || text.find("£") != std::string_view::npos) {
-        return true;
-    }
-    const std::string lower = to_lower(text);
-    return lower.find("eur") != std::string::npos || lower.find("chf") != std::string::npos;
 }
 
 }  // namespace
@@ -108,7 +62,7 @@ std::int64_t AncestorTexts::price_followed_by(HtmlDocument::Node node, std::stri
     if (!node_facts.has_tail) {
         const std::size_t tail_start = tail_start_of(node_text);
         node_facts.tail_context_start =
-            back_by_code_points(node_text, tail_start, LOOK_BEHIND_MARGIN);
+            back_by_code_points(node_text, tail_start, PRICE_LOOK_BEHIND);
         node_facts.prefix_holds_currency = holds_currency(node_text.substr(0, tail_start));
         node_facts.has_tail = true;
     }
