@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QTimer>
 #include <iostream>
 
 #include "app/app_config.h"
@@ -16,5 +17,9 @@ int main(int argc, char** argv) {
     }
     quorvane::Quorvane window(config.value("sounds_enabled", nlohmann::json(true)));
     window.show();
+    if (qEnvironmentVariableIsSet("QUORVANE_EXIT_WHEN_SHOWN")) {
+        // Proves an installation starts: resources found, window shown, event loop entered.
+        QTimer::singleShot(0, &application, &QCoreApplication::quit);
+    }
     return QApplication::exec();
 }
