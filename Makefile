@@ -1,9 +1,10 @@
 # Entry points; see README.md. Each target installs the Debian packages it needs first.
 BUILD := build/release
 BENCH_BUILD := build/bench
+PACKAGE_BUILD := build/package
 JOBS := $(shell nproc)
 
-.PHONY: run test demo screenshots bench build format
+.PHONY: run test demo screenshots bench build format package
 
 build:
 	scripts/install-deps.sh
@@ -15,6 +16,11 @@ run: build
 
 test:
 	scripts/test.sh
+
+# The Debian package of both programs, in $(PACKAGE_BUILD)/quorvane_*.deb.
+package:
+	scripts/install-deps.sh
+	scripts/package.sh $(PACKAGE_BUILD)
 
 demo:
 	scripts/demo.sh

@@ -3,14 +3,19 @@
 
 Standard library only, so the assets can be remade anywhere:
     python3 scripts/make-assets.py
+With --hicolor DIR it writes only the icon as PNG files DIR/<size>x<size>/apps/quorvane.png,
+the layout of the freedesktop icon theme (the build makes them for the installation).
 """
+import argparse
 import math
 import pathlib
 import struct
 import wave
+import zlib
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 ICON_SIZES = (16, 32, 48)
+HICOLOR_SIZES = (16, 32, 48, 64, 128, 256)
 SAMPLE_RATE = 22050
 
 # Colours of the icon (the program's palette): background, antenna, waves.
@@ -77,6 +82,26 @@ def write_icon(path):
     path.write_bytes(directory + entries + b"".join(images))
 
 
+def png_chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+
+def write_png(path, size):
+    """The icon drawn at one size as an 8-bit RGBA PNG."""
+    rows = b"".join(b"\0" + b"".join(bytes(icon_pixel(x, y, size)) for x in range(size))
+                    for y in range(size))
+    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
+    path.write_bytes(b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header) +
+                     png_chunk(b"IDAT", zlib.compress(rows, 9)) + png_chunk(b"IEND", b""))
+
+
+def write_hicolor(directory):
+    for size in HICOLOR_SIZES:
+        apps = directory / ("%dx%d" % (size, size)) / "apps"
+        apps.mkdir(parents=True, exist_ok=True)
+        write_png(apps / "quorvane.png", size)
+
+
 def cue_samples(notes):
     """16-bit mono samples of the notes, each with a short fade in and out against clicks."""
     samples = []
@@ -100,6 +125,13 @@ def write_cue(path, notes):
 
 
 def main():
+    parser = argparse.ArgumentParser(description="Writes the program's icon and sound cues.")
+    parser.add_argument("--hicolor", type=pathlib.Path,
+                        help="write only the icon's PNG files, in the icon theme layout, here")
+    args = parser.parse_args()
+    if args.hicolor:
+        write_hicolor(args.hicolor)
+        return
     icons = ROOT / "assets" / "icons"
     sounds = ROOT / "assets" / "sounds"
     icons.mkdir(parents=True, exist_ok=True)

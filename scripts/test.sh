@@ -23,7 +23,48 @@ configure_and_test() {
     ctest --test-dir "$dir" -j "$jobs" --timeout 300 $ctest_args
 }
 
+# hardened BINARY: the protections of Debian's hardening flags are in the binary.
+hardened() {
+    local elf
+    elf=$(readelf -hldW --dyn-syms "$1")
+    grep -q 'DYN (Position-Independent' <<<"$elf" && grep -q GNU_RELRO <<<"$elf" &&
+        grep -q BIND_NOW <<<"$elf" && grep -q __stack_chk_fail <<<"$elf" &&
+        grep -qE '__[a-z]+_chk\b' <<<"$elf"
+}
+
+# package_test DIR: packages the build in DIR, unpacks the .deb into a temporary root and
+# starts both programs from there, without the source tree.
+package_test() {
+    echo "=== $1: package, unpack and start"
+    local deb root
+    deb=$(JOBS=$jobs scripts/package.sh "$1")
+    root=$(mktemp -d)
+    dpkg -x "$deb" "$root"
+    grep -q libqt6widgets6 <<<"$(dpkg-deb -f "$deb" Depends)"
+    desktop-file-validate "$root/usr/share/applications/quorvane.desktop"
+    local man_warnings
+    man_warnings=$(zcat "$root/usr/share/man/man1/quorvane-cli.1.gz" | groff -man -Tutf8 -ww -z 2>&1)
+    [ -z "$man_warnings" ] || { echo "$man_warnings" >&2; return 1; }
+    for program in quorvane quorvane-cli; do
+        hardened "$root/usr/bin/$program" || { echo "$program: not hardened" >&2; return 1; }
+    done
+    (
+        cd "$root"
+        export XDG_RUNTIME_DIR=$root QUORVANE_EXIT_WHEN_SHOWN=1
+        usr/bin/quorvane-cli --help >/dev/null
+        usr/bin/quorvane
+        # Without its installed configuration it must stop: it did read that one.
+        mv usr/share/quorvane/config.json usr/share/quorvane/config.away
+        if usr/bin/quorvane 2>/dev/null; then
+            echo "quorvane started without its configuration" >&2
+            exit 1
+        fi
+    )
+    rm -rf "$root"
+}
+
 configure_and_test build/release "" all -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_BUILD_BENCH=ON
+package_test build/release
 configure_and_test build/asan "" all -DCMAKE_BUILD_TYPE=Debug -DQUORVANE_SANITIZE=address,undefined
 configure_and_test build/tsan "-L concurrency" concurrency_tests -DCMAKE_BUILD_TYPE=Debug \
     -DQUORVANE_SANITIZE=thread -DQUORVANE_BUILD_APP=OFF

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QSettings>
+#include <QTimer>
 #include <iostream>
 
 #include "app/app_config.h"
@@ -36,5 +37,9 @@ int main(int argc, char** argv) {
     quorvane::Quorvane window(config.value("sounds_enabled", nlohmann::json(true)), {},
                               quorvane::system_sound_output(), &memory);
     window.show();
+    if (qEnvironmentVariableIsSet("QUORVANE_EXIT_WHEN_SHOWN")) {
+        // Proves an installation starts: resources found, window shown, event loop entered.
+        QTimer::singleShot(0, &application, &QCoreApplication::quit);
+    }
     return QApplication::exec();
 }

@@ -10,9 +10,14 @@ namespace {
 std::filesystem::path find_resource_root() {
     const std::filesystem::path executable_dir =
         QCoreApplication::applicationDirPath().toStdU16String();
-    std::error_code ignored;
-    if (std::filesystem::exists(executable_dir / "config.json", ignored)) {
-        return executable_dir;
+    // The data folder as installed relative to the executable finds it under any prefix, also
+    // in a package unpacked elsewhere.
+    for (const std::filesystem::path& candidate :
+         {executable_dir, executable_dir / QUORVANE_RELATIVE_RESOURCE_ROOT}) {
+        std::error_code ignored;
+        if (std::filesystem::exists(candidate / "config.json", ignored)) {
+            return candidate.lexically_normal();
+        }
     }
     return std::filesystem::path(QUORVANE_INSTALLED_RESOURCE_ROOT);
 }

@@ -6,8 +6,10 @@
 namespace quorvane {
 
 // The folder that holds config.json and assets/: the executable's own folder when
-// config.json lies beside it (a build tree or an unpacked copy), otherwise the installed
-// data folder <prefix>/share/quorvane. Needs a QCoreApplication; settled on first use.
+// config.json lies beside it (a build tree or an unpacked copy), else ../share/quorvane from
+// the executable's folder when config.json lies there (an installed tree, wherever its prefix
+// is), otherwise the data folder <prefix>/share/quorvane of the configured prefix. Needs a
+// QCoreApplication; settled on first use.
 const std::filesystem::path& resource_root();
 
 // The resource root joined with a path relative to it, written with forward slashes

@@ -100,6 +100,21 @@ TEST(WebIndex, StopsFetchingOnceTheLimitIsReached) {
     EXPECT_EQ(fetched_ad_paths(web).size(), 2u);
 }
 
+TEST(WebIndex, AdLinkDecodedWithSpacesIsFetchedEscaped) {
+    // The index's redirect carries the target encoded once more; decoded, it holds raw spaces
+    // and a non-ASCII letter, which go out escaped as a browser would send them.
+    const std::string decoded = "https://www.subito.it/audio-video/yaesu ft 1 récent.htm";
+    FakeWeb web(testing::scenario(
+        {route(INDEX_HOST, "/html/", testing::index_page({decoded})),
+         route(AD_HOST, "/audio-video/yaesu%20ft%201%20r%C3%A9cent.htm", priced_ad(1))}));
+    SearchEngine engine(testing::engine_settings(web));
+    const auto listings =
+        engine._fetch_platform_via_web_index({"Subito", "yaesu", "Monde", "Toutes", "Tous", 6});
+    EXPECT_THAT(testing::urls_of(listings), ElementsAre(decoded));
+    EXPECT_THAT(fetched_ad_paths(web),
+                ElementsAre("/audio-video/yaesu%20ft%201%20r%C3%A9cent.htm"));
+}
+
 TEST(WebIndex, TitleComesFromMetaThenTitleElementThenBlock) {
     const std::string block = "<p>Yaesu FT-817ND portatile 450 €</p>";
     const struct {

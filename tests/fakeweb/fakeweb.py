@@ -26,6 +26,7 @@ import subprocess
 import sys
 import threading
 import time
+import zlib
 
 OPENSSL_CONFIG = "[req]\ndistinguished_name = dn\nprompt = no\n[dn]\n"
 REASONS = {
@@ -35,6 +36,7 @@ REASONS = {
     500: "Internal Server Error", 502: "Bad Gateway", 503: "Service Unavailable",
 }
 MAX_HEADER_LINES = 200
+WRONG_CERTIFICATE_HOST = "another-host.invalid"
 STOP = threading.Event()
 
 
@@ -94,6 +96,7 @@ class Scenario:
         self.base_dir = base_dir or os.path.dirname(os.path.abspath(path))
         self.routes = data.get("routes", [])
         self.untrusted = {h.lower() for h in data.get("untrusted_hosts", [])}
+        self.wrong_host_certificates = {h.lower() for h in data.get("wrong_host_certificates", [])}
         self.connect_delays = {h.lower(): float(t) for h, t in data.get("connect_delays", {}).items()}
         self.default = data.get("default", {"status": 404, "body": "not found"})
 
@@ -136,6 +139,31 @@ class RequestLog:
         with self.lock:
             self.file.write(json.dumps(entry) + "\n")
             self.file.flush()
+
+
+STREAM_CHUNK = 64 * 1024
+
+
+def endless_stream(route):
+    """The chunks of a body without Content-Length, ended by closing the connection: "endless"
+    repeats `fill` until the client gives up; "gzip_bomb" is n zero bytes gzip-compressed,
+    made as they are sent. None for other routes."""
+    if route.get("endless"):
+        fill = route.get("fill", "a").encode()
+        return itertools.repeat((fill * (STREAM_CHUNK // len(fill) + 1))[:STREAM_CHUNK])
+    if "gzip_bomb" in route:
+        return gzip_bomb_chunks(int(route["gzip_bomb"]))
+    return None
+
+
+def gzip_bomb_chunks(size):
+    compressor = zlib.compressobj(9, zlib.DEFLATED, 16 + zlib.MAX_WBITS)
+    zeros = bytes(1024 * 1024)
+    for start in range(0, size, len(zeros)):
+        chunk = compressor.compress(zeros[:min(len(zeros), size - start)])
+        if chunk:
+            yield chunk
+    yield compressor.flush()
 
 
 def split_host_port(text, default_port):
@@ -235,7 +263,8 @@ class Connection:
         host = host.lower()
         authority = self.server.untrusted_ca if host in self.server.scenario.untrusted \
             else self.server.ca
-        context = authority.context_for(host)
+        wrong_host = host in self.server.scenario.wrong_host_certificates
+        context = authority.context_for(WRONG_CERTIFICATE_HOST if wrong_host else host)
         self.sock.sendall(b"HTTP/1.1 200 Connection Established\r\n\r\n")
         if STOP.wait(self.server.scenario.connect_delays.get(host, 0)):
             return False
@@ -265,25 +294,44 @@ class Connection:
             headers.append(("Content-Type", "text/html; charset=utf-8"))
         for cookie in route.get("set_cookies", []):
             headers.append(("Set-Cookie", cookie))
-        if route.get("gzip"):
-            body = gzip.compress(body, compresslevel=6)
+        stream = endless_stream(route)
+        if route.get("gzip") or "gzip_bomb" in route:
             headers.append(("Content-Encoding", "gzip"))
-        headers.append(("Content-Length", str(len(body))))
+        if stream is not None:
+            headers.append(("Connection", "close"))
+        else:
+            if route.get("gzip"):
+                body = gzip.compress(body, compresslevel=6)
+            headers.append(("Content-Length", str(len(body))))
         head = "HTTP/1.1 %d %s\r\n" % (status, REASONS.get(status, "Status"))
         head += "".join("%s: %s\r\n" % (k, v) for k, v in headers) + "\r\n"
-        self.sock.sendall(head.encode("latin-1"))
+        if not self.send_paced(head.encode("latin-1"), route.get("drip_head")):
+            return False
         if route.get("stall"):
             self.hold_open()
             return False
-        drip = route.get("drip")
-        if drip:
-            step, interval = max(1, int(drip.get("bytes", 1))), float(drip.get("interval", 1))
-            for start in range(0, len(body), step):
-                self.sock.sendall(body[start:start + step])
-                if STOP.wait(interval):
-                    return False
-        else:
-            self.sock.sendall(body)
+        if stream is not None:
+            for chunk in stream:
+                if STOP.is_set():
+                    break
+                self.sock.sendall(chunk)
+            return False
+        if "close_after" in route:
+            self.sock.sendall(body[:int(route["close_after"])])
+            return False
+        return self.send_paced(body, route.get("drip"))
+
+    def send_paced(self, data, drip):
+        """Sends data at once, or n bytes every t seconds for a drip {"bytes": n, "interval": t};
+        False when the fake web stopped meanwhile."""
+        if not drip:
+            self.sock.sendall(data)
+            return True
+        step, interval = max(1, int(drip.get("bytes", 1))), float(drip.get("interval", 1))
+        for start in range(0, len(data), step):
+            self.sock.sendall(data[start:start + step])
+            if STOP.wait(interval):
+                return False
         return True
 
     def hold_open(self):

@@ -93,11 +93,13 @@ TEST(HttpSessionConcurrency, CancelAbortsEveryRequestInFlightAndEveryLaterOne) {
         thread.join();
     }
     for (const auto& response : responses) {
+        EXPECT_EQ(response.error_kind, HttpErrorKind::cancelled) << response.error;
         EXPECT_EQ(response.error, "requête annulée");
     }
 
     EXPECT_TRUE(session.cancelled());
-    EXPECT_EQ(session.get("https://" + host_of(0) + "/page", QUICK).error, "requête annulée");
+    EXPECT_EQ(session.get("https://" + host_of(0) + "/page", QUICK).error_kind,
+              HttpErrorKind::cancelled);
     EXPECT_EQ(web.requests().size(), static_cast<std::size_t>(THREADS));
 }
 

@@ -13,7 +13,6 @@ namespace {
 
 using nlohmann::json;
 using ::testing::HasSubstr;
-using ::testing::Not;
 
 // Generous bounds for requests that should succeed (sanitizer builds are slow to set up TLS),
 // tight ones for the tests of the bounds themselves.
@@ -58,6 +57,14 @@ json scenario() {
               {"path", "/drip-endless"},
               {"body", std::string(200, 'x')},
               {"drip", {{"bytes", 1}, {"interval", 0.15}}}},
+             {{"host", "www.ebay.fr"},
+              {"path", "/drip-head"},
+              {"body", "tête lente"},
+              {"drip_head", {{"bytes", 1}, {"interval", 0.04}}}},
+             {{"host", "plain.example"},
+              {"path", "/drip-head"},
+              {"body", "tête lente"},
+              {"drip_head", {{"bytes", 1}, {"interval", 0.04}}}},
              {{"host", "www.ebay.fr"}, {"path", "/huge-exact"}, {"huge", MAX_BODY_BYTES}},
              {{"host", "www.ebay.fr"}, {"path", "/huge-plain"}, {"huge", MAX_BODY_BYTES + 1}},
              {{"host", "www.ebay.fr"},
@@ -71,6 +78,10 @@ json scenario() {
               {"body_base64", "ODAggA=="}},  // "80 " then 0x80 (the euro sign in windows-1252)
              {{"host", "untrusted.example"}, {"path", "/"}, {"body", "should not be read"}},
              {{"host", "plain.example"}, {"path", "/page"}, {"body", "en clair"}},
+             {{"host", "www.ebay.fr"},
+              {"path", "/itm/yaesu%20ft%20991/r%C3%A9cepteur"},
+              {"query", "vue=%22liste%22&x=|"},
+              {"body", "trouvé"}},
              {{"host", "far.example"}, {"path", "/"}, {"body", "loin"}, {"delay", 1.0}},
          }},
     };
@@ -166,7 +177,17 @@ TEST_F(HttpSessionTest, FollowsRedirectsAndReportsTheFinalStatusAndUrl) {
     ASSERT_TRUE(gone.ok()) << gone.error;
     EXPECT_EQ(gone.status, 404);
     EXPECT_TRUE(gone.is_error_status());
+    EXPECT_EQ(gone.error_kind, HttpErrorKind::http_status);
     EXPECT_EQ(describe_status(gone), "HTTP 404 pour https://www.ebay.fr/missing");
+}
+
+TEST_F(HttpSessionTest, EscapesWhatARequestUrlMayNotHoldAsBrowsersDo) {
+    const auto response =
+        session.get("https://www.ebay.fr/itm/yaesu ft 991/récepteur?vue=\"liste\"&x=|", NORMAL);
+    ASSERT_TRUE(response.ok()) << response.error;
+    EXPECT_EQ(response.text, "trouvé");
+    EXPECT_EQ(response.url,
+              "https://www.ebay.fr/itm/yaesu%20ft%20991/r%C3%A9cepteur?vue=%22liste%22&x=|");
 }
 
 TEST_F(HttpSessionTest, ReportsAnyStatusAsAResponse) {
@@ -174,13 +195,14 @@ TEST_F(HttpSessionTest, ReportsAnyStatusAsAResponse) {
     ASSERT_TRUE(response.ok()) << response.error;
     EXPECT_EQ(response.status, 202);
     EXPECT_FALSE(response.is_error_status());
+    EXPECT_EQ(response.error_kind, HttpErrorKind::none);
     EXPECT_EQ(response.text, "vide");
 }
 
 TEST_F(HttpSessionTest, BoundsARedirectLoop) {
     const auto response = session.get("https://www.ebay.fr/loop-a", NORMAL);
     EXPECT_FALSE(response.ok());
-    EXPECT_THAT(response.error, HasSubstr("redirect"));
+    EXPECT_EQ(response.error_kind, HttpErrorKind::too_many_redirects) << response.error;
     EXPECT_EQ(requests_to("/loop-a").size() + requests_to("/loop-b").size(),
               static_cast<std::size_t>(MAX_REDIRECTS + 1));
 }
@@ -190,7 +212,7 @@ TEST_F(HttpSessionTest, RefusesSchemesOtherThanHttpAndHttps) {
                                   "file:///etc/passwd", "ftp://www.ebay.fr/x"}) {
         const auto response = session.get(url, NORMAL);
         EXPECT_FALSE(response.ok()) << url;
-        EXPECT_THAT(response.error, HasSubstr("not supported")) << url;
+        EXPECT_EQ(response.error_kind, HttpErrorKind::refused_scheme) << url << response.error;
         EXPECT_EQ(response.text, "") << url;
     }
 }
@@ -198,7 +220,7 @@ TEST_F(HttpSessionTest, RefusesSchemesOtherThanHttpAndHttps) {
 TEST_F(HttpSessionTest, RefusesACertificateFromAnUnknownAuthority) {
     const auto response = session.get("https://untrusted.example/", NORMAL);
     EXPECT_FALSE(response.ok());
-    EXPECT_THAT(response.error, HasSubstr("certificate"));
+    EXPECT_EQ(response.error_kind, HttpErrorKind::certificate) << response.error;
     EXPECT_EQ(response.status, 0);
     EXPECT_TRUE(requests_to("/").empty());
 }
@@ -208,7 +230,8 @@ TEST_F(HttpSessionTest, RefusesTheTestAuthorityWithoutItsBundle) {
     if (std::getenv("QUORVANE_CA_BUNDLE") != nullptr) {
         GTEST_SKIP() << "QUORVANE_CA_BUNDLE is set";
     }
-    EXPECT_THAT(system_trust.get("https://www.ebay.fr/", NORMAL).error, HasSubstr("certificate"));
+    EXPECT_EQ(system_trust.get("https://www.ebay.fr/", NORMAL).error_kind,
+              HttpErrorKind::certificate);
 }
 
 // Sets an environment variable for the life of this object.
@@ -241,6 +264,7 @@ TEST_F(HttpSessionTest, ServesPlainHttpThroughTheProxy) {
 TEST_F(HttpSessionTest, FailsWhenNoByteArrivesForTheIdleTime) {
     for (const std::string path : {"/stall", "/late"}) {
         const auto response = session.get("https://www.ebay.fr" + path, QUICK);
+        EXPECT_EQ(response.error_kind, HttpErrorKind::timed_out) << path;
         EXPECT_EQ(response.error, "délai d'attente dépassé : aucune donnée reçue pendant 400 ms")
             << path;
         EXPECT_EQ(response.text, "");
@@ -265,8 +289,18 @@ TEST_F(HttpSessionTest, ASlowDripKeepsTheIdleTimerAliveButNotPastTheDeadline) {
     const RequestTimeouts short_deadline{std::chrono::milliseconds(400),
                                          std::chrono::milliseconds(1500)};
     const auto endless = session.get("https://www.ebay.fr/drip-endless", short_deadline);
-    EXPECT_FALSE(endless.ok());
-    EXPECT_THAT(endless.error, HasSubstr("timed out"));
+    EXPECT_EQ(endless.error_kind, HttpErrorKind::timed_out) << endless.error;
+}
+
+TEST_F(HttpSessionTest, HeaderBytesTricklingInKeepTheIdleTimerAliveOverHttps) {
+    // A byte every 40 ms: each header line (up to 40 bytes) takes well over the idle time.
+    const auto https = session.get("https://www.ebay.fr/drip-head", QUICK);
+    ASSERT_TRUE(https.ok()) << https.error;
+    EXPECT_EQ(https.text, "tête lente");
+
+    // Over plain http only a complete header line counts.
+    const auto plain = session.get("http://plain.example/drip-head", QUICK);
+    EXPECT_EQ(plain.error_kind, HttpErrorKind::timed_out) << plain.error;
 }
 
 TEST_F(HttpSessionTest, CapsTheDecodedBody) {
@@ -276,6 +310,7 @@ TEST_F(HttpSessionTest, CapsTheDecodedBody) {
 
     for (const std::string path : {"/huge-plain", "/huge-gzip"}) {
         const auto response = session.get("https://www.ebay.fr" + path, NORMAL);
+        EXPECT_EQ(response.error_kind, HttpErrorKind::too_large) << path;
         EXPECT_EQ(response.error, "réponse trop volumineuse (plus de 16 Mio une fois décompressée)")
             << path;
         EXPECT_EQ(response.text, "");
@@ -297,8 +332,8 @@ TEST_F(HttpSessionTest, ReportsCurlsTextWhenTheProxyCannotBeReached) {
     HttpSession unreachable{{"http://127.0.0.1:1", web.ca_bundle()}};
     const auto response = unreachable.get("https://www.ebay.fr/", NORMAL);
     EXPECT_FALSE(response.ok());
+    EXPECT_EQ(response.error_kind, HttpErrorKind::transport);
     EXPECT_THAT(response.error, HasSubstr("onnect"));
-    EXPECT_THAT(response.error, Not(HasSubstr("annulée")));
 }
 
 }  // namespace

@@ -130,6 +130,26 @@ TEST(FormEncode, EncodesEveryByteButUnreservedOnes) {
     }
 }
 
+TEST(RequestUrl, EscapesWhatBrowsersEscapeBeforeSending) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"https://www.ebay.fr/itm/42", "https://www.ebay.fr/itm/42"},
+        {"https://www.subito.it/a/yaesu ft 1.htm?q=a b#top x",
+         "https://www.subito.it/a/yaesu%20ft%201.htm?q=a%20b#top%20x"},
+        {"https://h.example/récepteur?prix=€", "https://h.example/r%C3%A9cepteur?prix=%E2%82%AC"},
+        {"https://h.example/a\tb\x7F\"<>`", "https://h.example/a%09b%7F%22%3C%3E%60"},
+        // ^ { } are escaped in the path only; | stays, as do escapes already made.
+        {"https://h.example/{x}^|?{y}^|", "https://h.example/%7Bx%7D%5E|?{y}^|"},
+        {"https://h.example/a%20b?c=%zz", "https://h.example/a%20b?c=%zz"},
+        // The authority stays as written.
+        {"https://us er@hé.example:8443/p q", "https://us er@hé.example:8443/p%20q"},
+        {"https://h.example", "https://h.example"},
+    };
+    for (const auto& [url, expected] : cases) {
+        EXPECT_EQ(request_url(url), expected) << url;
+        EXPECT_EQ(request_url(expected), expected) << expected;
+    }
+}
+
 TEST(PercentDecode, DecodesValidEscapesOnly) {
     EXPECT_EQ(percent_decode("https%3A%2F%2Fwww.ebay.de%2Fitm%2F1"), "https://www.ebay.de/itm/1");
     EXPECT_EQ(percent_decode("a+b%2B"), "a+b+");

@@ -29,7 +29,7 @@ std::string JoinedBlockText::normalized_head(std::string_view title) const {
     }
     if (head.empty()) {
         // Trimming the joined text leaves the block's form as it is alone.
-        head = leading_space_ ? " " : "";
+        head.assign(leading_space_ ? 1 : 0, ' ');
     } else {
         // The title's form ends with at most one space, which meets the joining one.
         if (head.ends_with(' ')) {

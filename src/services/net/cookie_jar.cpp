@@ -1,5 +1,6 @@
 #include "services/net/cookie_jar.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <ctime>
@@ -63,6 +64,27 @@ std::string_view site_of(std::string_view identity) {
     return dot_before == std::string_view::npos ? domain : domain.substr(dot_before + 1);
 }
 
+// The host name of a URL's authority, in lower case: without user information and port.
+std::string host_name_of(std::string_view authority) {
+    authority.remove_prefix(std::min(authority.size(), authority.rfind('@') + 1));
+    authority = authority.substr(
+        0, authority.starts_with('[') ? authority.find(']') + 1 : authority.find(':'));
+    std::string host;
+    for (const char c : authority) {
+        host += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return host;
+}
+
+// Whether a request to `host` sends cookies of the domain that starts the identity: the
+// domain itself or one of its subdomains (a host-only cookie counts alike; close enough for
+// telling recent cookies from old ones).
+bool domain_matches(std::string_view host, std::string_view identity) {
+    const std::string_view domain = identity.substr(0, identity.find('\t'));
+    return host == domain || (host.size() > domain.size() && host.ends_with(domain) &&
+                              host[host.size() - domain.size() - 1] == '.');
+}
+
 // Session cookies (expiry 0) last as long as the jar.
 bool has_expired(std::string_view line, std::time_t now) {
     const auto fields = fields_of(line);
@@ -81,18 +103,22 @@ bool has_expired(std::string_view line, std::time_t now) {
 
 }  // namespace
 
-std::vector<std::string> CookieJar::lines() {
+std::vector<std::string> CookieJar::lines(std::string_view request_host) {
     const std::time_t now = std::time(nullptr);
+    const std::string host = host_name_of(request_host);
     std::lock_guard guard(lock_);
     std::vector<std::string> valid;
     valid.reserve(cookies_.size());
     for (auto cookie = cookies_.begin(); cookie != cookies_.end();) {
-        if (has_expired(cookie->second, now)) {
+        if (has_expired(cookie->second.line, now)) {
             erase(cookie++);
-        } else {
-            valid.push_back(cookie->second);
-            ++cookie;
+            continue;
         }
+        valid.push_back(cookie->second.line);
+        if (!host.empty() && domain_matches(host, cookie->first)) {
+            use(*cookie);
+        }
+        ++cookie;
     }
     return valid;
 }
@@ -108,27 +134,9 @@ void CookieJar::apply_changes(const std::vector<std::string>& before,
             continue;
         }
         still_there.insert(*identity);
-        if (unchanged.contains(line)) {
-            continue;
+        if (!unchanged.contains(line)) {
+            store(std::move(*identity), line);
         }
-        const auto stored = cookies_.find(*identity);
-        if (stored != cookies_.end()) {
-            stored->second = line;
-            continue;
-        }
-        const std::string_view site = site_of(*identity);
-        const auto site_count = cookies_per_site_.find(site);
-        const bool site_full =
-            site_count != cookies_per_site_.end() && site_count->second >= MAX_COOKIES_PER_SITE;
-        if (cookies_.size() >= MAX_COOKIES || site_full) {
-            continue;
-        }
-        if (site_count == cookies_per_site_.end()) {
-            cookies_per_site_.emplace(site, 1);
-        } else {
-            ++site_count->second;
-        }
-        cookies_.emplace(std::move(*identity), line);
     }
     for (const std::string& line : before) {
         const std::optional<std::string> identity = identity_of(line);
@@ -136,16 +144,54 @@ void CookieJar::apply_changes(const std::vector<std::string>& before,
             continue;
         }
         const auto stored = cookies_.find(*identity);
-        if (stored != cookies_.end() && stored->second == line) {
+        if (stored != cookies_.end() && stored->second.line == line) {
             erase(stored);
         }
     }
 }
 
-void CookieJar::erase(std::map<std::string, std::string>::iterator cookie) {
-    const auto site = cookies_per_site_.find(site_of(cookie->first));
-    if (site != cookies_per_site_.end() && --site->second == 0) {
-        cookies_per_site_.erase(site);
+void CookieJar::store(std::string identity, const std::string& line) {
+    const auto stored = cookies_.find(identity);
+    if (stored != cookies_.end()) {
+        stored->second.line = line;
+        use(*stored);
+        return;
+    }
+    const std::string site(site_of(identity));
+    evict_for(site);
+    const std::uint64_t now = ++uses_;
+    sites_[site].emplace(now, identity);
+    cookies_.emplace(std::move(identity), Cookie{line, now});
+}
+
+void CookieJar::use(Cookies::value_type& cookie) {
+    SiteCookies& site_cookies = sites_.find(site_of(cookie.first))->second;
+    site_cookies.erase(cookie.second.last_use);
+    cookie.second.last_use = ++uses_;
+    site_cookies.emplace(cookie.second.last_use, cookie.first);
+}
+
+void CookieJar::evict_for(std::string_view site) {
+    auto fullest = sites_.find(site);
+    if (fullest == sites_.end() || fullest->second.size() < MAX_COOKIES_PER_SITE) {
+        if (cookies_.size() < MAX_COOKIES) {
+            return;
+        }
+        // Of sites holding as many, the one whose least recently used cookie is the oldest.
+        fullest = std::max_element(sites_.begin(), sites_.end(), [](const auto& a, const auto& b) {
+            return a.second.size() != b.second.size()
+                       ? a.second.size() < b.second.size()
+                       : a.second.begin()->first > b.second.begin()->first;
+        });
+    }
+    erase(cookies_.find(fullest->second.begin()->second));
+}
+
+void CookieJar::erase(Cookies::iterator cookie) {
+    const auto site = sites_.find(site_of(cookie->first));
+    site->second.erase(cookie->second.last_use);
+    if (site->second.empty()) {
+        sites_.erase(site);
     }
     cookies_.erase(cookie);
 }

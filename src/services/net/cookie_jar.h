@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorvane {
@@ -14,15 +16,19 @@ namespace quorvane {
 // copy of the jar and hands back what it changed. Safe for concurrent use.
 class CookieJar {
   public:
-    // Beyond these many cookies in all, or for one site (the last two labels of the cookie's
-    // domain), new ones are ignored; existing ones still change. Every request hands the whole
-    // jar to libcurl, whose cost grows with the square of its size, so one site setting
-    // thousands would otherwise slow every later request down and crowd the others out.
+    // At most these many cookies in all, and for one site (the last two labels of the
+    // cookie's domain). A new cookie beyond the site's cap takes the place of that site's least
+    // recently used one; beyond the jar's cap, of the least recently used one of the site that
+    // holds the most. So other sites can never crowd a platform's own cookies (its consent
+    // cookie, say) out. A cookie is used when a response sets or changes it, or a request sends
+    // it. Every request hands the whole jar to libcurl, whose cost grows with the square of its
+    // size, hence the caps.
     static constexpr std::size_t MAX_COOKIES = 1000;
     static constexpr std::size_t MAX_COOKIES_PER_SITE = 180;
 
-    // The cookies still valid now; expired ones are dropped.
-    std::vector<std::string> lines();
+    // The cookies still valid now; expired ones are dropped. Those of the domain of
+    // `request_host` (a URL's authority) and its parents count as used by that request.
+    std::vector<std::string> lines(std::string_view request_host = {});
 
     // Records what one transfer did: `before` are the lines it started with, `after` its
     // cookies at the end. A cookie set or changed is stored; one missing from `after` was
@@ -31,11 +37,24 @@ class CookieJar {
                        const std::vector<std::string>& after);
 
   private:
-    void erase(std::map<std::string, std::string>::iterator cookie);
+    struct Cookie {
+        std::string line;
+        std::uint64_t last_use;
+    };
+    // The identities of one site's cookies by their last use, least recent first.
+    using SiteCookies = std::map<std::uint64_t, std::string>;
+    using Cookies = std::map<std::string, Cookie>;
+
+    void store(std::string identity, const std::string& line);
+    void use(Cookies::value_type& cookie);
+    void erase(Cookies::iterator cookie);
+    // Makes room for one more cookie of `site`, if the jar or the site is full.
+    void evict_for(std::string_view site);
 
     std::mutex lock_;
-    std::map<std::string, std::string> cookies_;  // identity (domain, path, name) -> line
-    std::map<std::string, std::size_t, std::less<>> cookies_per_site_;
+    Cookies cookies_;  // identity (domain, path, name) -> cookie
+    std::map<std::string, SiteCookies, std::less<>> sites_;
+    std::uint64_t uses_ = 0;  // the clock of last_use
 };
 
 }  // namespace quorvane

@@ -74,7 +74,14 @@ struct Transfer {
     std::chrono::steady_clock::time_point last_activity = std::chrono::steady_clock::now();
     curl_off_t last_received = -1;
     std::string body;
-    std::string abort_reason;  // set when a callback stopped the transfer
+    // Set when a callback stopped the transfer.
+    HttpErrorKind abort_kind = HttpErrorKind::none;
+    std::string abort_reason;
+
+    void abort(HttpErrorKind kind, std::string reason) {
+        abort_kind = kind;
+        abort_reason = std::move(reason);
+    }
 
     void note_activity() { last_activity = std::chrono::steady_clock::now(); }
 };
@@ -84,7 +91,7 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
     const size_t length = size * count;
     transfer.note_activity();
     if (transfer.body.size() + length > MAX_BODY_BYTES) {
-        transfer.abort_reason = BODY_TOO_LARGE_TEXT;
+        transfer.abort(HttpErrorKind::too_large, BODY_TOO_LARGE_TEXT);
         return 0;
     }
     transfer.body.append(data, length);
@@ -103,13 +110,22 @@ size_t on_header(char*, size_t size, size_t count, void* user) {
     return size * count;
 }
 
+// libcurl hands the header callback whole lines only, but its debug stream reports every TLS
+// record as it arrives: a header trickling in byte by byte is activity too.
+int on_debug(CURL*, curl_infotype type, char*, size_t, void* user) {
+    if (type == CURLINFO_SSL_DATA_IN) {
+        static_cast<Transfer*>(user)->note_activity();
+    }
+    return 0;
+}
+
 // Aborts on cancel() and when no byte arrived for the idle time-out. Curl's own low-speed
 // limit measures an average rate instead, which a server dripping bytes would never trip
 // while a real stall of the same length would pass unnoticed within a long average.
 int on_progress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
     auto& transfer = *static_cast<Transfer*>(user);
     if (transfer.cancelled.load() || transfer.interrupted.load()) {
-        transfer.abort_reason = CANCELLED_TEXT;
+        transfer.abort(HttpErrorKind::cancelled, CANCELLED_TEXT);
         return 1;
     }
     if (received != transfer.last_received) {
@@ -117,7 +133,7 @@ int on_progress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_of
         transfer.note_activity();
     }
     if (std::chrono::steady_clock::now() - transfer.last_activity > transfer.idle) {
-        transfer.abort_reason = idle_timeout_text(transfer.idle);
+        transfer.abort(HttpErrorKind::timed_out, idle_timeout_text(transfer.idle));
         return 1;
     }
     return 0;
@@ -129,6 +145,24 @@ std::string ca_bundle_of(const HttpSettings& settings) {
     }
     const char* from_environment = std::getenv("QUORVANE_CA_BUNDLE");
     return from_environment != nullptr ? from_environment : "";
+}
+
+HttpErrorKind kind_of(CURLcode result) {
+    switch (result) {
+        case CURLE_OPERATION_TIMEDOUT:
+            return HttpErrorKind::timed_out;
+        case CURLE_TOO_MANY_REDIRECTS:
+            return HttpErrorKind::too_many_redirects;
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            return HttpErrorKind::refused_scheme;
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CACERT_BADFILE:
+            return HttpErrorKind::certificate;
+        case CURLE_URL_MALFORMAT:
+            return HttpErrorKind::bad_url;
+        default:
+            return HttpErrorKind::transport;
+    }
 }
 
 std::vector<std::string> cookie_lines_of(CURL* easy) {
@@ -265,6 +299,10 @@ void HttpSession::Impl::set_options(CURL* easy, const std::string& url,
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, on_request_ready);
     curl_easy_setopt(easy, CURLOPT_PREREQDATA, &transfer);
+    // The debug stream goes to on_debug alone, never to stderr.
+    curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, on_debug);
+    curl_easy_setopt(easy, CURLOPT_DEBUGDATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, on_progress);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
@@ -339,20 +377,24 @@ HttpResponse HttpSession::Impl::get(const std::string& url, const RequestTimeout
     response.url = url;
     if (cancelled.load() || interrupted.load()) {
         response.error = CANCELLED_TEXT;
+        response.error_kind = HttpErrorKind::cancelled;
         return response;
     }
+    // Links decoded from redirects may hold spaces and the like, which libcurl refuses.
+    const std::string request = request_url(url);
     CURL* easy = curl_easy_init();
-    CURLM* multi = take_multi(std::string(host_part(url)));
+    CURLM* multi = take_multi(std::string(host_part(request)));
     if (easy == nullptr || multi == nullptr) {
         curl_easy_cleanup(easy);
         curl_multi_cleanup(multi);
         response.error = "libcurl: cannot create a transfer";
+        response.error_kind = HttpErrorKind::transport;
         return response;
     }
     Transfer transfer(cancelled, interrupted, timeouts.idle);
     std::array<char, CURL_ERROR_SIZE> error_text{};
-    set_options(easy, url, timeouts, transfer, error_text.data());
-    const std::vector<std::string> cookies_before = cookies.lines();
+    set_options(easy, request, timeouts, transfer, error_text.data());
+    const std::vector<std::string> cookies_before = cookies.lines(host_part(request));
     for (const std::string& line : cookies_before) {
         curl_easy_setopt(easy, CURLOPT_COOKIELIST, line.c_str());
     }
@@ -370,13 +412,16 @@ HttpResponse HttpSession::Impl::get(const std::string& url, const RequestTimeout
     cookies.apply_changes(cookies_before, cookie_lines_of(easy));
     char* final_url = nullptr;
     curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &final_url);
-    const std::string final_host(host_part(final_url != nullptr ? final_url : url));
+    const std::string final_host(host_part(final_url != nullptr ? final_url : request.c_str()));
     if (multi_failure) {
         response.error = *multi_failure;
-    } else if (!transfer.abort_reason.empty()) {
+        response.error_kind = HttpErrorKind::transport;
+    } else if (transfer.abort_kind != HttpErrorKind::none) {
         response.error = transfer.abort_reason;
+        response.error_kind = transfer.abort_kind;
     } else if (result != CURLE_OK) {
         response.error = error_text[0] != '\0' ? error_text.data() : curl_easy_strerror(result);
+        response.error_kind = kind_of(result);
     } else {
         char* content_type = nullptr;
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.status);
@@ -388,6 +433,9 @@ HttpResponse HttpSession::Impl::get(const std::string& url, const RequestTimeout
             response.content_type = content_type;
         }
         response.text = decode_body(transfer.body, response.content_type);
+        if (response.is_error_status()) {
+            response.error_kind = HttpErrorKind::http_status;
+        }
     }
     curl_multi_remove_handle(multi, easy);
     curl_easy_cleanup(easy);

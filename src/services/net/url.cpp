@@ -150,6 +150,20 @@ std::string decode(std::string_view text, bool plus_is_space) {
     return to_valid_utf8(bytes);
 }
 
+void append_escape(std::string& out, unsigned char byte) {
+    static constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
+    out += '%';
+    out += HEX_DIGITS[byte >> 4];
+    out += HEX_DIGITS[byte & 0x0F];
+}
+
+// What browsers escape before sending a URL: C0 controls, space, DEL, bytes beyond ASCII and
+// " < > `, plus ^ { } in the path.
+bool escaped_in_requests(unsigned char c, bool in_path) {
+    return c <= ' ' || c >= 0x7F || c == '"' || c == '<' || c == '>' || c == '`' ||
+           (in_path && (c == '^' || c == '{' || c == '}'));
+}
+
 bool is_unreserved_in_forms(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
            c == '.' || c == '-' || c == '~';
@@ -196,8 +210,25 @@ std::string form_decode(std::string_view text) {
     return decode(text, true);
 }
 
+std::string request_url(std::string_view url) {
+    // The authority stays as written (libcurl converts an international host name itself).
+    const std::optional<std::string_view> authority = split_url(url).authority;
+    const std::size_t rest = authority ? authority->data() + authority->size() - url.data() : 0;
+    std::string encoded(url.substr(0, rest));
+    bool in_path = true;
+    for (const char c : url.substr(rest)) {
+        const auto byte = static_cast<unsigned char>(c);
+        in_path = in_path && c != '?' && c != '#';
+        if (escaped_in_requests(byte, in_path)) {
+            append_escape(encoded, byte);
+        } else {
+            encoded += c;
+        }
+    }
+    return encoded;
+}
+
 std::string form_encode(std::string_view text) {
-    static constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
     std::string encoded;
     encoded.reserve(text.size() * 3);
     for (const char c : text) {
@@ -207,9 +238,7 @@ std::string form_encode(std::string_view text) {
         } else if (is_unreserved_in_forms(byte)) {
             encoded += c;
         } else {
-            encoded += '%';
-            encoded += HEX_DIGITS[byte >> 4];
-            encoded += HEX_DIGITS[byte & 0x0F];
+            append_escape(encoded, byte);
         }
     }
     return encoded;

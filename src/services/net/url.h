@@ -28,6 +28,11 @@ std::string percent_decode(std::string_view text);
 // Like percent_decode, but "+" becomes a space first (application/x-www-form-urlencoded).
 std::string form_decode(std::string_view text);
 
+// The URL as a request sends it, escaped as browsers do before sending: after the authority,
+// C0 controls, space, DEL, bytes beyond ASCII and " < > ` become "%XX", and so do ^ { } in the
+// path. Everything else stays, "%" included, so an already encoded URL is unchanged.
+std::string request_url(std::string_view url);
+
 // HTML form encoding of UTF-8 text: space as "+", ASCII letters, digits and _ . - ~ as they
 // are, every other byte as "%XX" with upper-case hexadecimal digits.
 std::string form_encode(std::string_view text);

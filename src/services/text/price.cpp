@@ -83,16 +83,20 @@ bool holds_currency(std::string_view text) {
     return lower.find("eur") != std::string::npos || lower.find("chf") != std::string::npos;
 }
 
-std::int64_t extract_price(std::string_view text) {
+std::optional<std::int64_t> find_price(std::string_view text) {
     const icu::UnicodeString unicode = to_icu(text);
     UErrorCode status = U_ZERO_ERROR;
     icu::RegexMatcher* const matcher = &thread_matcher(price_pattern(), unicode);
     if (!matcher->find(status) || U_FAILURE(status)) {
-        return 0;
+        return std::nullopt;
     }
     const int group = matcher->start(1, status) >= 0 ? 1 : 2;
     const icu::UnicodeString number = matcher->group(group, status);
     return U_FAILURE(status) ? 0 : number_value(number);
+}
+
+std::int64_t extract_price(std::string_view text) {
+    return find_price(text).value_or(0);
 }
 
 }  // namespace quorvane

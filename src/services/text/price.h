@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace quorvane {
@@ -12,7 +13,15 @@ namespace quorvane {
 // number is treated as no price rather than cut or wrapped).
 std::int64_t extract_price(std::string_view text);
 
+// The value of the leftmost match, 0 when its number does not fit; nullopt when the text holds
+// no match at all.
+std::optional<std::int64_t> find_price(std::string_view text);
+
 // What a match of the price pattern is made of, for callers that search only part of a text.
+
+// Every match is made of such characters only, holds a currency, and reads no character after
+// its end but the one its look-ahead tests, which is a digit: a match therefore lies inside one
+// run of characters that can be in a price, and searching that run alone finds it.
 
 // Whether a match can take in the character: a digit of any script, white space, a dot or a
 // comma, or a letter or sign of a currency (either case).
