@@ -145,13 +145,19 @@ TEST(LimitNesting, ReadsMarkupAsTheTokenizerDoes) {
     }
 }
 
-// gumbo 0.10.1 aborts on the text of a CDATA section at an SVG or MathML integration point in a
-// table; an empty comment after the section avoids it.
-TEST(LimitNesting, KeepsCdataInATableFromAbortingTheParser) {
-    for (const std::string page :
-         {"<table><math><mtext><![CDATA[x]]> y", "<table><svg><desc><![CDATA[x]]></x>y"}) {
+// Markup on which gumbo 0.10.1 fails an assertion and aborts the process: the text of a CDATA
+// section at an SVG or MathML integration point in a table (an empty comment after the section
+// avoids it), and an SVG element named select, which it takes for an HTML one (it is left out).
+TEST(LimitNesting, KeepsPagesFromAbortingTheParser) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"<table><math><mtext><![CDATA[x]]> y", "<table><math><mtext><![CDATA[x]]><!----> y"},
+        {"<table><svg><desc><![CDATA[x]]></x>y", "<table><svg><desc><![CDATA[x]]><!----></x>y"},
+        {"<table><svg><select><title><div></title><select><caption>",
+         "<table><svg><title><div></title><select><caption>"},
+    };
+    for (const auto& [page, expected] : cases) {
         const std::string limited = limit_nesting(page, MAX_NESTING_DEPTH);
-        EXPECT_NE(limited.find("]]><!---->"), std::string::npos) << page;
+        EXPECT_EQ(limited, expected);
         EXPECT_LE(parsed_depth(limited), 4u);
     }
     const std::string outside_table = "<svg><desc><![CDATA[x]]>y";
@@ -293,9 +299,9 @@ TEST(LimitNesting, AgreesWithTheParserOnGeneratedPages) {
     int beyond = 0;
     for (int i = 0; i < 3000; ++i) {
         const std::string page = generated_page(random);
-        // Without a limit, the pre-scan changes only CDATA sections that would abort gumbo.
+        // Without a limit, the pre-scan changes only what would make gumbo abort.
         const std::string reference = limit_nesting(page, std::numeric_limits<std::size_t>::max());
-        if (page.find("CDATA") == std::string::npos) {
+        if (page.find("CDATA") == std::string::npos && page.find("<select>") == std::string::npos) {
             ASSERT_EQ(reference, page);
         }
         const auto [depth, lifted] = parse_depth(reference);

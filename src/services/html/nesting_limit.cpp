@@ -569,6 +569,11 @@ class NestingLimiter {
             if (token.self_closing) {
                 return true;
             }
+            if (tag == GUMBO_TAG_SELECT) {
+                // No SVG or MathML element has this name; gumbo 0.10.1 takes such an element
+                // for an HTML select when it resets its insertion mode, and aborts.
+                return false;
+            }
             if (tag == GUMBO_TAG_A) {
                 push(token, stack_.back().space, false);  // links are kept at any depth
                 return true;

@@ -11,9 +11,9 @@ inline constexpr std::size_t MAX_NESTING_DEPTH = 512;
 
 // Levels by which the tree that the parser builds from the result of limit_nesting may exceed
 // `max_depth` (html, head and body not counted): a link, which is kept at any depth so that no
-// listing is lost; one leaf below it (a void, raw text or empty element); and one level where
-// the model of the tree builder is simpler than gumbo (the copies of formatting elements made
-// by the adoption agency, SVG and MathML integration points).
+// listing is lost; one leaf below it (a void, raw text or empty element); and two levels where
+// the model of the tree builder is simpler than gumbo (the copies of formatting elements that
+// the adoption agency makes, SVG and MathML integration points).
 inline constexpr std::size_t NESTING_MARGIN = 4;
 
 // The HTML with the start tags (and their matching end tags) left out wherever they would open
