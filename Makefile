@@ -3,7 +3,7 @@ BUILD := build/release
 BENCH_BUILD := build/bench
 JOBS := $(shell nproc)
 
-.PHONY: run test demo screenshots bench build format
+.PHONY: run test demo screenshots bench build format fuzz
 
 build:
 	scripts/install-deps.sh
@@ -28,6 +28,11 @@ bench:
 		-DQUORVANE_BUILD_TESTS=OFF -DQUORVANE_BUILD_BENCH=ON >/dev/null
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	$(BENCH_BUILD)/bench/extract_bench
+
+# Runs every libFuzzer target for FUZZ_SECONDS (default 60) each; see docs/fuzzing.md.
+fuzz:
+	scripts/install-deps.sh
+	scripts/fuzz.sh
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
