@@ -75,8 +75,8 @@ void harvest(benchmark::State& state, const std::string& html, const std::string
         // Parsed anew each time: the document keeps element texts once computed.
         auto soup = std::make_unique<quorvane::HtmlDocument>(html);
         state.ResumeTiming();
-        listings = quorvane::SearchEngine::_extract_from_soup("eBay", BASE_URL, *soup, terms,
-                                                              "Monde", "Toutes", "Tous", INT_MAX)
+        listings = quorvane::SearchEngine::_extract_from_soup(
+                       {"eBay", terms, "Monde", "Toutes", "Tous", INT_MAX}, BASE_URL, *soup)
                        .size();
         state.PauseTiming();
         soup.reset();

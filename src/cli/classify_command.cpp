@@ -24,19 +24,14 @@ nlohmann::ordered_json classification_of(const std::string& text) {
     return result;
 }
 
-}  // namespace
-
 // Reads one JSON string per line and writes one JSON object per line, in the same order.
 // A line that is not a JSON string is reported and skipped; the others are still written.
-int run_classify(std::span<const std::string> args) {
-    if (!args.empty()) {
-        std::cerr << "Usage: quorvane-cli classify < lines-of-json-strings\n";
-        return 2;
-    }
+int run_classify(const Options&) {
     std::ios::sync_with_stdio(false);
     bool all_lines_read = true;
     std::string line;
-    for (std::size_t line_number = 1; std::getline(std::cin, line); ++line_number) {
+    // Stops reading once standard output fails: nothing more could be written.
+    for (std::size_t line_number = 1; std::cout && std::getline(std::cin, line); ++line_number) {
         // The JSON reader refuses invalid UTF-8, and pages often carry some.
         const auto value = nlohmann::json::parse(to_valid_utf8(line), nullptr, false);
         if (!value.is_string()) {
@@ -48,7 +43,16 @@ int run_classify(std::span<const std::string> args) {
         std::cout << classification_of(value.get<std::string>()).dump() << '\n';
     }
     std::cout.flush();
-    return all_lines_read ? 0 : 1;
+    return all_lines_read ? 0 : EXIT_FAILED;
 }
+
+}  // namespace
+
+const Command CLASSIFY_COMMAND{
+    .name = "classify",
+    .summary = "classify JSON strings read from standard input, one per line",
+    .operands = "< lines-of-json-strings",
+    .run = run_classify,
+};
 
 }  // namespace quorvane::cli

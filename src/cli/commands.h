@@ -1,18 +1,21 @@
 #pragma once
 
-#include <span>
-#include <string>
+#include "cli/options.h"
 
-// The commands of quorvane-cli. Each takes the arguments after its name and returns the
-// process exit status: 0 on success, 2 for bad arguments (after a usage message on stderr),
-// 1 for any other failure (after a message on stderr).
+// The commands of quorvane-cli. Each runs on arguments that Options::parse has checked and
+// returns the process exit status (write_exit_statuses): 0 on success, 1 for any other
+// failure (after a message on stderr) and, for search and watch --once, 3 when every
+// platform failed.
 namespace quorvane::cli {
 
-int run_classify(std::span<const std::string> args);
-int run_search(std::span<const std::string> args);
-int run_extract(std::span<const std::string> args);
-int run_adpage(std::span<const std::string> args);
-int run_candidates(std::span<const std::string> args);
-int run_plan(std::span<const std::string> args);
+extern const Command CLASSIFY_COMMAND;
+extern const Command SEARCH_COMMAND;
+extern const Command EXTRACT_COMMAND;
+extern const Command ADPAGE_COMMAND;
+extern const Command CANDIDATES_COMMAND;
+extern const Command PLAN_COMMAND;
+extern const Command WATCH_COMMAND;
+extern const Command SEARCHES_COMMAND;
+extern const Command HISTORY_COMMAND;
 
 }  // namespace quorvane::cli

@@ -1,50 +1,55 @@
 #include <iostream>
 
 #include "cli/commands.h"
-#include "cli/listing_json.h"
+#include "cli/common_options.h"
+#include "cli/filters.h"
+#include "cli/listing_formats.h"
 #include "cli/options.h"
 #include "cli/page_file.h"
-#include "data/catalog.h"
-#include "services/engine/planning_tables.h"
 #include "services/engine/search_engine.h"
 
 namespace quorvane::cli {
 
 namespace {
 
-constexpr std::string_view SYNOPSIS =
-    "extract --platform P --url URL [--terms T] [--zone Z] [--brand B] [--type T] [--limit N] "
-    "[--charset NAME] FILE";
 constexpr std::int64_t DEFAULT_LIMIT = 35;
 
-}  // namespace
+constexpr std::array OPTIONS{
+    required(PAGE_PLATFORM_OPTION),
+    required(PAGE_URL_OPTION),
+    TERMS_OPTION,
+    ZONE_OPTION,
+    BRAND_OPTION,
+    TYPE_OPTION,
+    OptionSpec{"limit", "N", ValueKind::limit, "most listings to keep (default 35)"},
+    CHARSET_OPTION,
+    FORMAT_OPTION,
+};
 
-int run_extract(std::span<const std::string> args) {
-    const auto options = Options::parse(
-        args, {"platform", "url", "terms", "zone", "brand", "type", "limit", "charset"}, 1);
-    if (!options || !options->has("platform") || !options->has("url")) {
-        return usage(SYNOPSIS);
-    }
-    bool bad = false;
-    const std::int64_t limit = options->integer("limit", bad).value_or(DEFAULT_LIMIT);
-    if (bad || limit < 1 || limit > std::numeric_limits<int>::max()) {
-        return usage(SYNOPSIS);
-    }
+int run_extract(const Options& options) {
+    PlatformQuery query = platform_query_from(options);
+    query.limit = static_cast<int>(options.integer("limit").value_or(DEFAULT_LIMIT));
     int status = 0;
-    const auto page = read_page_file(*options, status);
+    const auto page = read_page_file(options, status);
     if (!page) {
         return status;
     }
     const HtmlDocument soup(*page);
-    const auto listings = SearchEngine::_extract_from_soup(
-        options->value_or("platform", ""), options->value_or("url", ""), soup,
-        options->value_or("terms", DEFAULT_TERMS), options->value_or("zone", ZONES.front()),
-        options->value_or("brand", ANY_BRAND), options->value_or("type", ANY_TYPE),
-        static_cast<int>(limit));
-    for (const Listing& listing : listings) {
-        std::cout << json_line(listing_json(listing)) << '\n';
-    }
+    const auto listings =
+        SearchEngine::_extract_from_soup(query, options.value_or("url", ""), soup);
+    write_listings(std::cout, options.value_or("format", DEFAULT_LISTING_FORMAT), listings);
     return 0;
 }
+
+}  // namespace
+
+const Command EXTRACT_COMMAND{
+    .name = "extract",
+    .summary = "harvest the listings of a saved search page",
+    .options = OPTIONS,
+    .operands = "FILE",
+    .operand_count = 1,
+    .run = run_extract,
+};
 
 }  // namespace quorvane::cli

@@ -2,32 +2,39 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "cli/listing_json.h"
+#include "cli/terminal_text.h"
 #include "services/text/unicode_text.h"
 
 namespace quorvane::cli {
 
 namespace {
 
-constexpr std::array<std::string_view, 12> FIELD_NAMES{
-    "title",   "brand",    "model", "type", "price", "currency",
-    "country", "platform", "state", "url",  "date",  "score",
-};
-
-constexpr std::array<std::string_view, 10> COLUMN_HEADINGS{
-    "Titre", "Marque", "Modèle", "Type", "Prix", "Pays", "Origine", "Etat", "Date", "Lien",
-};
-
 constexpr std::string_view COLUMN_GAP = "  ";
 
+constexpr char CSV_SEPARATOR = ';';
+constexpr std::string_view CSV_RECORD_END = "\r\n";
+// A spreadsheet reads a cell beginning with one of these as a formula (tab and carriage return
+// because some strip them first); an apostrophe in front makes it text.
+constexpr std::string_view FORMULA_STARTS = "=+-@\t\r";
+
+// One CSV cell: neutralised when it could start a formula, quoted (RFC 4180) when it holds the
+// separator, a quote or a line break.
 std::string csv_field(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-        return std::string(text);
+    std::string cell;
+    if (!text.empty() && FORMULA_STARTS.find(text.front()) != std::string_view::npos) {
+        cell += '\'';
+    }
+    cell += text;
+    if (cell.find_first_of(std::string{CSV_SEPARATOR, '"', '\r', '\n'}) == std::string::npos) {
+        return cell;
     }
     std::string quoted = "\"";
-    for (char c : text) {
+    for (char c : cell) {
         quoted += c;
         if (c == '"') {
             quoted += '"';
@@ -38,35 +45,48 @@ std::string csv_field(std::string_view text) {
 
 }  // namespace
 
-void write_csv(std::ostream& out, const std::vector<Listing>& listings) {
-    for (std::size_t i = 0; i < FIELD_NAMES.size(); ++i) {
-        out << (i ? "," : "") << FIELD_NAMES[i];
-    }
-    out << "\r\n";
-    for (const Listing& l : listings) {
-        const std::array<std::string, 12> fields{
-            l.title,    l.brand, l.model, l.type, std::to_string(l.price), l.currency, l.country,
-            l.platform, l.state, l.url,   l.date, std::to_string(l.score),
-        };
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            out << (i ? "," : "") << csv_field(fields[i]);
+const std::array<std::string_view, 12> LISTING_FIELD_NAMES{
+    "title",   "brand",    "model", "type", "price", "currency",
+    "country", "platform", "state", "url",  "date",  "score",
+};
+
+const std::array<std::string_view, 10> COLUMN_HEADINGS{
+    "Titre", "Marque", "Modèle", "Type", "Prix", "Pays", "Origine", "Etat", "Date", "Lien",
+};
+
+std::array<std::string, 12> listing_fields(const Listing& l) {
+    return {
+        l.title,    l.brand, l.model, l.type, std::to_string(l.price), l.currency, l.country,
+        l.platform, l.state, l.url,   l.date, std::to_string(l.score),
+    };
+}
+
+void write_csv_record(std::ostream& out, std::span<const std::string_view> fields) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) {
+            out << CSV_SEPARATOR;
         }
-        out << "\r\n";
+        out << csv_field(fields[i]);
+    }
+    out << CSV_RECORD_END;
+}
+
+void write_csv(std::ostream& out, const std::vector<Listing>& listings) {
+    out << UTF8_BOM;
+    write_csv_record(out, LISTING_FIELD_NAMES);
+    for (const Listing& listing : listings) {
+        const auto fields = listing_fields(listing);
+        const std::vector<std::string_view> cells(fields.begin(), fields.end());
+        write_csv_record(out, cells);
     }
 }
 
-void write_table(std::ostream& out, const std::vector<Listing>& listings) {
-    std::vector<std::array<std::string, 10>> rows;
-    rows.reserve(listings.size() + 1);
-    std::array<std::string, 10> headings;
-    std::copy(COLUMN_HEADINGS.begin(), COLUMN_HEADINGS.end(), headings.begin());
-    rows.push_back(headings);
-    for (const Listing& listing : listings) {
-        rows.push_back(listing.as_row());
-    }
-    std::array<std::size_t, 10> widths{};
-    for (const auto& row : rows) {
+void write_padded_rows(std::ostream& out, std::vector<std::vector<std::string>> rows) {
+    std::vector<std::size_t> widths;
+    for (auto& row : rows) {
+        widths.resize(std::max(widths.size(), row.size()));
         for (std::size_t i = 0; i < row.size(); ++i) {
+            row[i] = terminal_safe(row[i]);
             widths[i] = std::max(widths[i], code_point_length(row[i]));
         }
     }
@@ -80,6 +100,30 @@ void write_table(std::ostream& out, const std::vector<Listing>& listings) {
             }
         }
         out << line << '\n';
+    }
+}
+
+void write_table(std::ostream& out, const std::vector<Listing>& listings) {
+    std::vector<std::vector<std::string>> rows;
+    rows.reserve(listings.size() + 1);
+    rows.emplace_back(COLUMN_HEADINGS.begin(), COLUMN_HEADINGS.end());
+    for (const Listing& listing : listings) {
+        const auto row = listing.as_row();
+        rows.emplace_back(row.begin(), row.end());
+    }
+    write_padded_rows(out, std::move(rows));
+}
+
+void write_listings(std::ostream& out, std::string_view format,
+                    const std::vector<Listing>& listings) {
+    if (format == "csv") {
+        write_csv(out, listings);
+    } else if (format == "table") {
+        write_table(out, listings);
+    } else {
+        for (const Listing& listing : listings) {
+            out << json_line(listing_json(listing)) << '\n';
+        }
     }
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <iostream>
 #include <span>
@@ -6,36 +7,46 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/options.h"
 
 namespace {
 
-struct Command {
-    std::string_view name;
-    std::string_view summary;
-    int (*run)(std::span<const std::string> args);
-};
+using quorvane::cli::Command;
 
 constexpr std::array COMMANDS{
-    Command{"classify", "classify JSON strings read from standard input, one per line",
-            quorvane::cli::run_classify},
-    Command{"search", "search the platforms; listings on stdout, statuses and errors on stderr",
-            quorvane::cli::run_search},
-    Command{"extract", "harvest the listings of a saved search page", quorvane::cli::run_extract},
-    Command{"adpage", "read a saved ad page as the web-index fallback does",
-            quorvane::cli::run_adpage},
-    Command{"candidates", "list the ad links of a saved web-index results page",
-            quorvane::cli::run_candidates},
-    Command{"plan", "show the terms, platforms and URLs a search would use",
-            quorvane::cli::run_plan},
+    &quorvane::cli::CLASSIFY_COMMAND,   &quorvane::cli::SEARCH_COMMAND,
+    &quorvane::cli::EXTRACT_COMMAND,    &quorvane::cli::ADPAGE_COMMAND,
+    &quorvane::cli::CANDIDATES_COMMAND, &quorvane::cli::PLAN_COMMAND,
+    &quorvane::cli::WATCH_COMMAND,      &quorvane::cli::SEARCHES_COMMAND,
+    &quorvane::cli::HISTORY_COMMAND,
 };
 
 void print_help(std::ostream& out) {
     out << "Usage: quorvane-cli COMMAND [OPTIONS]\n\nCommands:\n";
-    for (const Command& command : COMMANDS) {
-        out << "  " << command.name << std::string(12 - command.name.size(), ' ') << command.summary
-            << '\n';
+    for (const Command* command : COMMANDS) {
+        out << "  " << command->name << std::string(12 - command->name.size(), ' ')
+            << command->summary << '\n';
     }
-    out << "\nquorvane-cli --help shows this text.\n";
+    out << "\nquorvane-cli --help shows this text, quorvane-cli COMMAND --help the options of a "
+           "command.\n\n";
+    quorvane::cli::write_exit_statuses(out);
+}
+
+// Output that could not be written (a full disk, a closed pipe) is a failure, whatever the
+// command's own status.
+int with_output_written(int status) {
+    std::cout.flush();
+    if (!std::cout) {
+        std::cerr << "quorvane-cli: cannot write to standard output\n";
+        return quorvane::cli::EXIT_FAILED;
+    }
+    return status;
+}
+
+int run(const Command& command, std::span<const std::string> args) {
+    int status = 0;
+    const auto options = quorvane::cli::Options::parse(args, command, status);
+    return options ? command.run(*options) : status;
 }
 
 }  // namespace
@@ -44,18 +55,18 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
         print_help(std::cerr);
-        return 2;
+        return quorvane::cli::EXIT_USAGE;
     }
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         print_help(std::cout);
-        return 0;
+        return with_output_written(0);
     }
-    for (const Command& command : COMMANDS) {
-        if (args[0] == command.name) {
-            return command.run(std::span(args).subspan(1));
-        }
+    const auto command = std::find_if(COMMANDS.begin(), COMMANDS.end(),
+                                      [&](const Command* c) { return c->name == args[0]; });
+    if (command == COMMANDS.end()) {
+        std::cerr << "quorvane-cli: unknown command '" << args[0] << "'\n\n";
+        print_help(std::cerr);
+        return quorvane::cli::EXIT_USAGE;
     }
-    std::cerr << "quorvane-cli: unknown command '" << args[0] << "'\n\n";
-    print_help(std::cerr);
-    return 2;
+    return with_output_written(run(**command, std::span(args).subspan(1)));
 }

@@ -1,53 +1,50 @@
 #include <iostream>
 
 #include "cli/commands.h"
+#include "cli/common_options.h"
+#include "cli/filters.h"
 #include "cli/listing_json.h"
 #include "cli/options.h"
-#include "data/catalog.h"
-#include "services/engine/search_engine.h"
-#include "services/engine/search_plan.h"
+#include "services/engine/planning.h"
 
 namespace quorvane::cli {
 
 namespace {
 
-constexpr std::string_view SYNOPSIS =
-    "plan [--query Q] [--brand B] [--zone Z] [--platform P] [--type T]";
+constexpr std::array OPTIONS{
+    QUERY_OPTION, BRAND_OPTION, ZONE_OPTION, PLATFORM_FILTER_OPTION, TYPE_OPTION,
+};
+
+nlohmann::ordered_json plan_json(const SearchPlan& plan) {
+    nlohmann::ordered_json platforms = nlohmann::ordered_json::array();
+    for (const PlatformPlan& platform : plan.platforms) {
+        platforms.push_back({
+            {"platform", platform.platform},
+            {"search_url", platform.search_url},
+            {"index_query", platform.index_query},
+            {"index_url", platform.index_url},
+            {"fallback_limit", platform.fallback_limit},
+            {"country", platform.country},
+        });
+    }
+    return {
+        {"terms", plan.terms},         {"plan", plan.labels},    {"limit", plan.limit},
+        {"pool_size", plan.pool_size}, {"platforms", platforms},
+    };
+}
+
+int run_plan(const Options& options) {
+    std::cout << json_line(plan_json(plan_search(filters_from(options)))) << '\n';
+    return 0;
+}
 
 }  // namespace
 
-int run_plan(std::span<const std::string> args) {
-    const auto options = Options::parse(args, {"query", "brand", "zone", "platform", "type"}, 0);
-    if (!options) {
-        return usage(SYNOPSIS);
-    }
-    const std::string zone = options->value_or("zone", ZONES.front());
-    const std::string platform = options->value_or("platform", ANY_PLATFORM);
-    const std::string terms = SearchEngine::build_terms(options->value_or("query", ""),
-                                                        options->value_or("brand", ANY_BRAND),
-                                                        options->value_or("type", ANY_TYPE));
-    const std::vector<std::string> plan = SearchEngine::_platforms_for(platform, zone);
-    const int limit = search_limit(platform);
-
-    nlohmann::ordered_json platforms = nlohmann::ordered_json::array();
-    for (const std::string& label : plan) {
-        const std::string index_query = web_index_query(label, terms, zone);
-        platforms.push_back({
-            {"platform", label},
-            {"search_url", SearchEngine::_search_url(label, terms, zone)},
-            {"index_query", index_query},
-            {"index_url", index_query.empty() ? std::string() : web_index_url(index_query)},
-            {"fallback_limit", fallback_limit(limit)},
-            {"country", SearchEngine::_country_for(label, zone)},
-        });
-    }
-    const nlohmann::ordered_json result{
-        {"terms", terms},         {"plan", plan},
-        {"limit", limit},         {"pool_size", pool_size(plan.size())},
-        {"platforms", platforms},
-    };
-    std::cout << json_line(result) << '\n';
-    return 0;
-}
+const Command PLAN_COMMAND{
+    .name = "plan",
+    .summary = "show the terms, platforms and URLs a search would use",
+    .options = OPTIONS,
+    .run = run_plan,
+};
 
 }  // namespace quorvane::cli

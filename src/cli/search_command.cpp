@@ -5,65 +5,47 @@
 #include <thread>
 
 #include "cli/commands.h"
+#include "cli/common_options.h"
+#include "cli/filters.h"
 #include "cli/listing_formats.h"
-#include "cli/listing_json.h"
 #include "cli/options.h"
-#include "data/catalog.h"
+#include "cli/platform_failures.h"
+#include "cli/terminal_text.h"
 #include "services/engine/search_engine.h"
 
 namespace quorvane::cli {
 
 namespace {
 
-constexpr std::string_view SYNOPSIS =
-    "search [--query Q] [--brand B] [--zone Z] [--platform P] [--type T] [--price-min N] "
-    "[--price-max N] [--format jsonl|csv|table] [--proxy URL] [--ca-bundle FILE]";
+constexpr std::array OPTIONS{
+    QUERY_OPTION,  BRAND_OPTION,     ZONE_OPTION,      PLATFORM_FILTER_OPTION,
+    TYPE_OPTION,   PRICE_MIN_OPTION, PRICE_MAX_OPTION, EXCLUDE_OPTION,
+    FORMAT_OPTION, PROXY_OPTION,     CA_BUNDLE_OPTION,
+};
 constexpr auto STATUS_POLL_INTERVAL = std::chrono::milliseconds(100);
 
-// Writes "platform: status" to stderr for every entry new or changed since `shown`.
+// Writes "platform: status" to stderr for every entry new or changed since `shown`. Statuses
+// and error lines may quote what a server sent, so they are made safe for the terminal.
 void show_changed_statuses(const StatusEntries& now, StatusEntries& shown) {
     for (const auto& entry : now) {
         const auto same = std::find(shown.begin(), shown.end(), entry);
         if (same != shown.end()) {
             continue;
         }
-        std::cerr << entry.first << ": " << entry.second << '\n';
+        std::cerr << terminal_safe(entry.first + ": " + entry.second) << '\n';
     }
     shown = now;
 }
 
-}  // namespace
-
-int run_search(std::span<const std::string> args) {
-    const auto options = Options::parse(args,
-                                        {"query", "brand", "zone", "platform", "type", "price-min",
-                                         "price-max", "format", "proxy", "ca-bundle"},
-                                        0);
-    if (!options) {
-        return usage(SYNOPSIS);
-    }
-    bool bad = false;
-    const auto price_min = options->integer("price-min", bad);
-    const auto price_max = options->integer("price-max", bad);
-    const std::string format = options->value_or("format", "jsonl");
-    if (bad || (format != "jsonl" && format != "csv" && format != "table")) {
-        return usage(SYNOPSIS);
-    }
-
-    EngineSettings settings;
-    settings.http.proxy = options->value_or("proxy", "");
-    settings.http.ca_bundle = options->value_or("ca-bundle", "");
-    SearchEngine engine(settings);
+int run_search(const Options& options) {
+    const SearchRequest filters = filters_from(options);
+    SearchEngine engine(engine_settings_of(options));
     std::vector<Listing> results;
     std::string failure;
     std::atomic<bool> done = false;
     std::jthread worker([&] {
         try {
-            results =
-                engine.search(options->value_or("query", ""), options->value_or("brand", ANY_BRAND),
-                              options->value_or("zone", ZONES.front()),
-                              options->value_or("platform", ANY_PLATFORM),
-                              options->value_or("type", ANY_TYPE), price_max, price_min);
+            results = engine.search(filters);
         } catch (const std::exception& error) {
             failure = error.what();
         }
@@ -77,23 +59,29 @@ int run_search(std::span<const std::string> args) {
     worker.join();
     show_changed_statuses(engine.status_snapshot(), shown);
     if (!failure.empty()) {
-        std::cerr << "quorvane-cli: search failed: " << failure << '\n';
+        std::cerr << "quorvane-cli: search failed: " << terminal_safe(failure) << '\n';
         return EXIT_FAILED;
     }
 
-    if (format == "csv") {
-        write_csv(std::cout, results);
-    } else if (format == "table") {
-        write_table(std::cout, results);
-    } else {
-        for (const Listing& listing : results) {
-            std::cout << json_line(listing_json(listing)) << '\n';
-        }
-    }
+    write_listings(std::cout, options.value_or("format", DEFAULT_LISTING_FORMAT), results);
     for (const std::string& line : engine.errors_snapshot()) {
-        std::cerr << line << '\n';
+        std::cerr << terminal_safe(line) << '\n';
+    }
+    if (every_platform_failed(engine)) {
+        std::cerr << "quorvane-cli: every platform failed\n";
+        return EXIT_EVERY_PLATFORM_FAILED;
     }
     return 0;
 }
+
+}  // namespace
+
+const Command SEARCH_COMMAND{
+    .name = "search",
+    .summary = "search the platforms; listings on stdout, statuses and errors on stderr",
+    .options = OPTIONS,
+    .ends_with_every_platform_failed = true,
+    .run = run_search,
+};
 
 }  // namespace quorvane::cli

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "data/platforms.h"
+
 // The fixed vocabulary of the domain. The order of every table is part of its meaning:
 // drop-down order, detection priority, the order in which aliases apply, the order of a
 // sheet's lines.
@@ -15,7 +17,19 @@ inline constexpr std::string_view ANY_ZONE = "Toutes";
 inline constexpr std::string_view ANY_TYPE = "Tous";
 inline constexpr std::string_view NO_BRAND = "Non détecté";
 inline constexpr std::string_view UNKNOWN_COUNTRY = "Non précisé";
-inline constexpr std::string_view INTERNATIONAL = "International";
+
+// Zones that name no particular country.
+inline constexpr std::array<std::string_view, 4> NO_PARTICULAR_COUNTRY{ANY_ZONE, "Monde", "Europe",
+                                                                       ""};
+
+constexpr bool is_no_country(std::string_view zone) {
+    for (std::string_view any : NO_PARTICULAR_COUNTRY) {
+        if (zone == any) {
+            return true;
+        }
+    }
+    return false;
+}
 
 inline constexpr std::array<std::string_view, 21> BRANDS{
     "Icom",    "Yaesu",    "Kenwood", "Alinco",  "President", "CRT",    "AnyTone",
@@ -36,10 +50,14 @@ inline constexpr std::array<std::string_view, 11> ZONES{
     "Suisse", "Italie", "Pays-Bas", "Royaume-Uni", "Asie",
 };
 
-inline constexpr std::array<std::string_view, 11> PLATFORMS{
-    "eBay",   "LeBonCoin",   "Radioamateur-FR", "Kleinanzeigen", "2ememain", "Milanuncios",
-    "Subito", "Marktplaats", "Ricardo",         "QTH",           "HamAds",
-};
+// The labels of PLATFORM_TABLE, in its order.
+inline constexpr std::array<std::string_view, PLATFORM_TABLE.size()> PLATFORMS = [] {
+    std::array<std::string_view, PLATFORM_TABLE.size()> labels{};
+    for (std::size_t i = 0; i < PLATFORM_TABLE.size(); ++i) {
+        labels[i] = PLATFORM_TABLE[i].label;
+    }
+    return labels;
+}();
 
 struct Alias {
     std::string_view key;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -18,8 +19,10 @@ std::string read_file(const std::string& path) {
     return content.str();
 }
 
+// Named after the process as well as the test, so that builds testing side by side on one
+// machine do not share files.
 std::string temp_path(const std::string& suffix) {
-    return ::testing::TempDir() + "cli_" +
+    return ::testing::TempDir() + "cli_" + std::to_string(::getpid()) + "_" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name() + suffix;
 }
 
@@ -39,20 +42,21 @@ std::string write_temp(const std::string& bytes, const std::string& suffix) {
     return path;
 }
 
-CliRun run_cli(const std::vector<std::string>& args, const std::string& input) {
+CliRun run_cli(const std::vector<std::string>& args, const std::string& input,
+               const std::string& output_path) {
     std::string command = quoted(QUORVANE_CLI_PATH);
     for (const std::string& arg : args) {
         command += " " + quoted(arg);
     }
     const std::string in = write_temp(input, ".in");
-    const std::string out = temp_path(".out");
+    const std::string out = output_path.empty() ? temp_path(".out") : output_path;
     const std::string err = temp_path(".err");
     command += " < " + quoted(in) + " > " + quoted(out) + " 2> " + quoted(err);
     const int status = std::system(command.c_str());
 
     CliRun run;
     run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::istringstream output(read_file(out));
+    std::istringstream output(output_path.empty() ? read_file(out) : std::string());
     for (std::string line; std::getline(output, line);) {
         run.output_lines.push_back(line);
     }

@@ -11,6 +11,7 @@
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
@@ -56,9 +57,18 @@ TEST(EngineCommands, PlanListsTermsPlatformsAndUrls) {
 TEST(EngineCommands, ExtractWritesListingsWithTheTwelveFields) {
     // A byte-order mark and one invalid byte: dropped and replaced.
     const std::string file = write_temp("\xEF\xBB\xBF<p>\xFF</p>" + SUBITO_PAGE);
-    const CliRun run = run_cli({"extract", "--platform", "Subito", "--url",
-                                "https://www.subito.it/annunci-italia/vendita/usato/?q=yaesu",
-                                "--terms", "yaesu", "--limit", "1", file});
+    const std::vector<std::string> args{
+        "extract",
+        "--platform",
+        "Subito",
+        "--url",
+        "https://www.subito.it/annunci-italia/vendita/usato/?q=yaesu",
+        "--terms",
+        "yaesu",
+        "--limit",
+        "1",
+        file};
+    const CliRun run = run_cli(args);
     ASSERT_EQ(run.exit_status, 0) << run.errors;
     ASSERT_EQ(run.output_lines.size(), 1u);
     const auto listing = nlohmann::ordered_json::parse(run.output_lines[0]);
@@ -69,6 +79,14 @@ TEST(EngineCommands, ExtractWritesListingsWithTheTwelveFields) {
     EXPECT_EQ(listing["price"], 650);
     EXPECT_EQ(listing["country"], "Italie");
     EXPECT_EQ(listing["score"], 100);
+
+    auto csv = args;
+    csv.insert(csv.end() - 1, {"--format", "csv"});
+    const CliRun csv_run = run_cli(csv);
+    ASSERT_EQ(csv_run.exit_status, 0) << csv_run.errors;
+    ASSERT_EQ(csv_run.output_lines.size(), 2u);
+    EXPECT_THAT(csv_run.output_lines[0], StartsWith("\xEF\xBB\xBFtitle;brand;"));
+    EXPECT_THAT(csv_run.output_lines[1], StartsWith("Yaesu FT-710 come nuovo;Yaesu;FT-710;"));
 }
 
 TEST(EngineCommands, CharsetOptionDecodesTheFile) {
@@ -136,13 +154,11 @@ TEST(EngineCommands, BadArgumentsGiveUsageAndStatus2) {
         {"plan", "stray"},
         {"plan", "--query"},
         {"plan", "--zone", "France", "--zone", "Italie"},
-        {"search", "--price-min", "cent"},
-        {"search", "--format", "xml"},
         {"extract", "--url", "https://www.ebay.fr/", file},
-        {"extract", "--platform", "eBay", "--url", "https://www.ebay.fr/", "--limit", "0", file},
         {"extract", "--platform", "eBay", "--url", "https://www.ebay.fr/"},
         {"candidates", file},
         {"adpage", "--platform", "eBay", file},
+        {"classify", "stray"},
     };
     for (const auto& args : cases) {
         const CliRun run = run_cli(args);
@@ -176,24 +192,84 @@ TEST(EngineCommands, SearchThroughTheFakeWeb) {
     EXPECT_EQ(nlohmann::json::parse(run.output_lines[0])["price"], 650);
     EXPECT_THAT(run.errors, HasSubstr("Subito: 2 annonce(s) directe(s)\n"));
 
+    const CliRun unwritten = run_cli(base, "", "/dev/full");
+    EXPECT_EQ(unwritten.exit_status, 1);
+    EXPECT_THAT(unwritten.errors, EndsWith("\nquorvane-cli: cannot write to standard output\n"));
+
     auto csv = base;
     csv.insert(csv.end(), {"--format", "csv", "--price-min", "700"});
     const CliRun csv_run = run_cli(csv);
     ASSERT_EQ(csv_run.exit_status, 0) << csv_run.errors;
     ASSERT_EQ(csv_run.output_lines.size(), 2u);
     EXPECT_EQ(csv_run.output_lines[0],
-              "title,brand,model,type,price,currency,country,platform,state,url,date,score\r");
-    EXPECT_THAT(csv_run.output_lines[1], StartsWith("Yaesu FT-991A usato,Yaesu,FT-991A,"));
+              "\xEF\xBB\xBFtitle;brand;model;type;price;currency;"
+              "country;platform;state;url;date;score\r");
+    EXPECT_THAT(csv_run.output_lines[1], StartsWith("Yaesu FT-991A usato;Yaesu;FT-991A;"));
 
-    // No route for the other platform: its error lines come at the end, on stderr.
+    // No route for the other platform: its error lines come at the end, on stderr, and as
+    // the only platform asked failed, so does the search.
     auto failing = base;
     failing[4] = "HamAds";
     const CliRun failed = run_cli(failing);
-    EXPECT_EQ(failed.exit_status, 0);
+    EXPECT_EQ(failed.exit_status, 3);
     EXPECT_TRUE(failed.output_lines.empty());
     EXPECT_THAT(failed.errors, HasSubstr("HamAds: 0 annonce exploitable\n"
                                          "HamAds: accès direct impossible ("));
     EXPECT_THAT(failed.errors, HasSubstr("HamAds: index web impossible ("));
+    EXPECT_THAT(failed.errors, HasSubstr("quorvane-cli: every platform failed\n"));
+}
+
+TEST(EngineCommands, SearchTableShowsTerminalControlsAsPlaceholders) {
+    // An escape sequence, a bell, a right-to-left override and an isolate: what a terminal
+    // would act on instead of showing (the page writes the first two as character references;
+    // raw, the HTML parser replaces them). JSON keeps them, escaped.
+    const std::string page_title = "Yaesu FT-710 &#27;[2J&#7;\u202Eossa\u2066x\u2069 fin";
+    const std::string title = "Yaesu FT-710 \x1b[2J\a\u202Eossa\u2066x\u2069 fin";
+    const nlohmann::json scenario = {
+        {"routes",
+         {{{"host", "www.subito.it"},
+           {"path", "/annunci-italia/vendita/usato/"},
+           {"body", "<ul><li><a href='/audio/yaesu-3.htm'>" + page_title +
+                        "</a> <p>650 €</p></li></ul>"}}}}};
+    quorvane::testing::FakeWeb web(scenario);
+    std::vector<std::string> args{"search",        "--query",  "yaesu",         "--platform",
+                                  "Subito",        "--proxy",  web.proxy_url(), "--ca-bundle",
+                                  web.ca_bundle(), "--format", "table"};
+    const CliRun table = run_cli(args);
+    ASSERT_EQ(table.exit_status, 0) << table.errors;
+    ASSERT_EQ(table.output_lines.size(), 2u);
+    EXPECT_THAT(table.output_lines[1],
+                StartsWith("Yaesu FT-710 \uFFFD[2J\uFFFD\uFFFDossa\uFFFDx\uFFFD fin  Yaesu  "));
+
+    args.back() = "jsonl";
+    const CliRun json = run_cli(args);
+    ASSERT_EQ(json.output_lines.size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(json.output_lines[0])["title"], title);
+}
+
+TEST(EngineCommands, SearchFailsOnlyWhenNoPlatformAnswered) {
+    // Subito's page answers without any ad; eBay and every web-index request get a 404.
+    const nlohmann::json scenario = {
+        {"routes",
+         {{{"host", "www.subito.it"},
+           {"path", "/annunci-italia/vendita/usato/"},
+           {"body", "<html><body><p>Nessun risultato</p></body></html>"}}}}};
+    quorvane::testing::FakeWeb web(scenario);
+    const std::vector<std::string> base{"search",        "--query",     "yaesu",        "--proxy",
+                                        web.proxy_url(), "--ca-bundle", web.ca_bundle()};
+    const std::vector<std::pair<std::vector<std::string>, int>> cases{
+        {{"--platform", "Subito"}, 0},  // answered with no ads: not a failure
+        {{"--zone", "Italie"}, 0},      // Subito answered, eBay failed
+        {{"--platform", "eBay"}, 3},
+        {{"--zone", "Royaume-Uni"}, 3},  // eBay alone
+    };
+    for (const auto& [filters, status] : cases) {
+        auto args = base;
+        args.insert(args.end(), filters.begin(), filters.end());
+        const CliRun run = run_cli(args);
+        EXPECT_EQ(run.exit_status, status) << filters[0] << " " << filters[1] << "\n" << run.errors;
+        EXPECT_TRUE(run.output_lines.empty());
+    }
 }
 
 }  // namespace

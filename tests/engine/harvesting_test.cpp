@@ -28,7 +28,8 @@ std::vector<Listing> extract(const std::string& html, const std::string& platfor
                              const std::string& brand = "Toutes",
                              const std::string& type = "Tous") {
     const HtmlDocument soup(html);
-    return SearchEngine::_extract_from_soup(platform, base, soup, terms, zone, brand, type, limit);
+    return SearchEngine::_extract_from_soup({platform, terms, zone, brand, type, limit}, base,
+                                            soup);
 }
 
 using testing::read_real_page;
@@ -318,9 +319,10 @@ TEST(ExtractFromSoup, LinksInABlockThatCannotBeCutSpendThePageBudget) {
     // Room for two links' tests, not three.
     const std::size_t per_link = title.size() + 1 + text.size();
     const HtmlDocument soup(html);
-    EXPECT_THAT(urls_of(SearchEngine::_extract_from_soup("eBay", EBAY_SEARCH, soup, ANY_TERMS, "",
-                                                         "Toutes", "Tous", 35, per_link * 5 / 2)),
-                ElementsAre("https://www.ebay.fr/itm/1", "https://www.ebay.fr/itm/2"));
+    EXPECT_THAT(
+        urls_of(SearchEngine::_extract_from_soup({"eBay", ANY_TERMS, "", "Toutes", "Tous", 35},
+                                                 EBAY_SEARCH, soup, per_link * 5 / 2)),
+        ElementsAre("https://www.ebay.fr/itm/1", "https://www.ebay.fr/itm/2"));
 }
 
 }  // namespace

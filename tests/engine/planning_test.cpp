@@ -1,7 +1,9 @@
+#include "services/engine/planning.h"
+
 #include <gtest/gtest.h>
 
 #include "services/engine/search_engine.h"
-#include "services/engine/search_plan.h"
+#include "services/engine/search_request.h"
 
 namespace quorvane {
 namespace {
@@ -46,7 +48,8 @@ TEST(PlatformsFor, ChosenPlatformThenZoneThenAll) {
     EXPECT_EQ(SearchEngine::_platforms_for("Toutes", "Pays-Bas"), (Labels{"Marktplaats", "eBay"}));
     EXPECT_EQ(SearchEngine::_platforms_for("Toutes", "Asie"), all);
     EXPECT_EQ(SearchEngine::_platforms_for("", "Monde"), all);
-    EXPECT_EQ(SearchEngine::_platforms_for("Toutes", "france"), all);  // exact match only
+    EXPECT_EQ(SearchEngine::_platforms_for("Toutes", "france"), all);         // exact match only
+    EXPECT_EQ(SearchEngine::_platforms_for("Toutes", "International"), all);  // no zone
 }
 
 TEST(SearchUrl, FillsTheTemplateOfThePlatformAndZone) {
@@ -122,6 +125,31 @@ TEST(WebIndexQuery, TermsZonePriceAndSiteFilter) {
         url.rfind("https://html.duckduckgo.com/html/?q=yaesu+ft-710++prix+%E2%82%AC+%28site%3A", 0),
         0u)
         << url;
+}
+
+// The plan holds what the planning rules give, once per platform and in the platforms' order.
+TEST(SearchPlan, GathersEachPlatformsUrlsLimitsAndCountry) {
+    SearchRequest request;
+    request.query = "ab";
+    request.zone = "Pays-Bas";
+    request.type = "Micro";
+    const SearchPlan plan = plan_search(request);
+    EXPECT_EQ(plan.terms, "ab Micro");
+    EXPECT_EQ(plan.labels, (std::vector<std::string>{"Marktplaats", "eBay"}));
+    EXPECT_EQ(plan.limit, 12);
+    EXPECT_EQ(plan.pool_size, 2u);
+    ASSERT_EQ(plan.platforms.size(), 2u);
+    const std::string ebay_query = "ab Micro Pays-Bas prix € (site:ebay.fr OR site:ebay.de)";
+    EXPECT_EQ(plan.platforms[1],
+              (PlatformPlan{"eBay", search_url("eBay", "ab Micro", "Pays-Bas"), ebay_query,
+                            web_index_url(ebay_query), 6, "Pays-Bas"}));
+    EXPECT_EQ(plan.platforms[0].platform, "Marktplaats");
+
+    // A label without a row has neither search page nor web-index query, and no index URL.
+    request.platform = "Craigslist";
+    request.zone = "Monde";
+    EXPECT_EQ(plan_search(request).platforms,
+              (std::vector<PlatformPlan>{{"Craigslist", "", "", "", 17, "Non précisé"}}));
 }
 
 }  // namespace

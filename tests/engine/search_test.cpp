@@ -5,7 +5,7 @@
 #include <set>
 
 #include "engine/engine_fixtures.h"
-#include "services/engine/search_plan.h"
+#include "services/engine/planning.h"
 
 namespace quorvane {
 namespace {
@@ -92,6 +92,19 @@ TEST(Search, BothStrategiesFailingGiveTwoLinesDirectFirst) {
     EXPECT_THAT(engine.links_snapshot(),
                 ElementsAre(Pair("Subito", SearchEngine::_search_url("Subito", "yaesu", "Monde")),
                             Pair("Subito index", ::testing::_)));
+}
+
+TEST(Search, SkippedPlatformsAreLeftOutAndPageStatusesAreKept) {
+    // Zone Italie plans Subito and eBay; eBay is skipped, Subito answers 429 and gives nothing.
+    FakeWeb web(scenario({{{"host", SUBITO}, {"status", 429}, {"body", "slow down"}}}));
+    SearchEngine engine(testing::engine_settings(web));
+    SearchRequest request;
+    request.query = "yaesu";
+    request.zone = "Italie";
+    EXPECT_THAT(engine.search(request, {"eBay"}), IsEmpty());
+    EXPECT_THAT(engine.status_snapshot(), ElementsAre(Pair("Subito", "0 annonce exploitable")));
+    EXPECT_THAT(engine.page_statuses_snapshot(), ElementsAre(Pair("Subito", 429)));
+    EXPECT_THAT(testing::requests_to(web, EBAY_IT), IsEmpty());
 }
 
 TEST(Search, AllPlatformsStartEightTasksFirst) {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine_fixtures.h"
-#include "services/engine/search_plan.h"
+#include "services/engine/planning.h"
 #include "support/real_pages.h"
 
 namespace quorvane {
@@ -45,8 +45,8 @@ TEST(WebIndex, SendsTheQueryAndRecordsTheLink) {
     FakeWeb web(testing::scenario({route(INDEX_HOST, "/html/", testing::index_page({ad_url(1)})),
                                    route(AD_HOST, ad_path(1), priced_ad(1))}));
     SearchEngine engine(testing::engine_settings(web));
-    const auto listings = engine._fetch_platform_via_web_index("Subito", "yaesu ft-710", "Monde",
-                                                               "Toutes", "Tous", 6);
+    const auto listings = engine._fetch_platform_via_web_index(
+        {"Subito", "yaesu ft-710", "Monde", "Toutes", "Tous", 6});
 
     const auto requests = testing::requests_to(web, INDEX_HOST, "/html/");
     ASSERT_EQ(requests.size(), 1u);
@@ -74,7 +74,7 @@ TEST(WebIndex, CandidateWindowCountsDuplicatesAndSkipsFailedPagesOnce) {
     FakeWeb web(testing::scenario(routes));
     SearchEngine engine(testing::engine_settings(web));
     const auto listings =
-        engine._fetch_platform_via_web_index("Subito", "yaesu", "", "Toutes", "Tous", 3);
+        engine._fetch_platform_via_web_index({"Subito", "yaesu", "", "Toutes", "Tous", 3});
 
     EXPECT_THAT(fetched_ad_paths(web), ElementsAre(ad_path(1), ad_path(2), ad_path(3), ad_path(4)));
     ASSERT_EQ(listings.size(), 3u);
@@ -95,7 +95,7 @@ TEST(WebIndex, StopsFetchingOnceTheLimitIsReached) {
     FakeWeb web(testing::scenario(routes));
     SearchEngine engine(testing::engine_settings(web));
     EXPECT_EQ(
-        engine._fetch_platform_via_web_index("Subito", "yaesu", "", "Toutes", "Tous", 2).size(),
+        engine._fetch_platform_via_web_index({"Subito", "yaesu", "", "Toutes", "Tous", 2}).size(),
         2u);
     EXPECT_EQ(fetched_ad_paths(web).size(), 2u);
 }
@@ -121,7 +121,7 @@ TEST(WebIndex, TitleComesFromMetaThenTitleElementThenBlock) {
                                route(AD_HOST, ad_path(5), page(block, c.head))}));
         SearchEngine engine(testing::engine_settings(web));
         const auto listings =
-            engine._fetch_platform_via_web_index("Subito", "yaesu", "", "Toutes", "Tous", 6);
+            engine._fetch_platform_via_web_index({"Subito", "yaesu", "", "Toutes", "Tous", 6});
         ASSERT_EQ(listings.size(), 1u) << c.head;
         EXPECT_EQ(listings[0].title, c.title) << c.head;
     }
@@ -138,7 +138,7 @@ TEST(WebIndex, PriceBeyondTheFirst5000CharactersIsNotSeen) {
                            route(AD_HOST, ad_path(2), with_price_after(4980))}));
     SearchEngine engine(testing::engine_settings(web));
     const auto listings =
-        engine._fetch_platform_via_web_index("Subito", "yaesu", "", "Toutes", "Tous", 6);
+        engine._fetch_platform_via_web_index({"Subito", "yaesu", "", "Toutes", "Tous", 6});
     ASSERT_EQ(listings.size(), 1u);
     EXPECT_EQ(listings[0].url, ad_url(2));
 }
@@ -153,7 +153,7 @@ TEST(WebIndex, RealEbayItemPage) {
                 testing::real_pages_dir().string());
     SearchEngine engine(testing::engine_settings(web));
     const auto listings =
-        engine._fetch_platform_via_web_index("eBay", "Lufterfrischer", "", "Toutes", "Tous", 6);
+        engine._fetch_platform_via_web_index({"eBay", "Lufterfrischer", "", "Toutes", "Tous", 6});
     ASSERT_EQ(listings.size(), 1u);
     EXPECT_EQ(listings[0].title,
               "K2 Vento Lufterfrischer Duftbaum Autoduft Autoparfüm Duftflakon 8ml 8 Duftarten  | "
@@ -179,7 +179,7 @@ TEST(WebIndex, FailedResultsPageIsOneErrorLine) {
         FakeWeb web(testing::scenario({c.route, route(AD_HOST, ad_path(1), priced_ad(1))}));
         SearchEngine engine(testing::engine_settings(web));
         EXPECT_THAT(
-            engine._fetch_platform_via_web_index("Subito", "yaesu", "", "Toutes", "Tous", 6),
+            engine._fetch_platform_via_web_index({"Subito", "yaesu", "", "Toutes", "Tous", 6}),
             IsEmpty());
         EXPECT_THAT(engine.errors_snapshot(), ElementsAre(StartsWith(c.starts)));
         EXPECT_THAT(fetched_ad_paths(web), IsEmpty());
@@ -189,7 +189,8 @@ TEST(WebIndex, FailedResultsPageIsOneErrorLine) {
 TEST(WebIndex, PlatformWithoutDomainsSendsNothing) {
     FakeWeb web(testing::scenario(nlohmann::json::array()));
     SearchEngine engine(testing::engine_settings(web));
-    EXPECT_THAT(engine._fetch_platform("Craigslist", "yaesu", "", "Toutes", "Tous", 12), IsEmpty());
+    EXPECT_THAT(engine._fetch_platform({"Craigslist", "yaesu", "", "Toutes", "Tous", 12}),
+                IsEmpty());
     EXPECT_THAT(engine.status_snapshot(), ElementsAre(Pair("Craigslist", "0 annonce exploitable")));
     EXPECT_THAT(engine.links_snapshot(), IsEmpty());
     EXPECT_THAT(engine.errors_snapshot(), IsEmpty());

@@ -1,14 +1,15 @@
+#include "services/engine/harvesting.h"
+
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "services/engine/ancestor_texts.h"
+#include "services/engine/detail/page_links.h"
 #include "services/engine/joined_block_text.h"
 #include "services/engine/listing_factory.h"
 #include "services/engine/listing_key.h"
-#include "services/engine/page_links.h"
-#include "services/engine/search_engine.h"
 #include "services/rules/acceptance.h"
 #include "services/text/price.h"
 #include "services/text/unicode_text.h"
@@ -25,14 +26,6 @@ constexpr std::size_t TITLE_FROM_BLOCK_LENGTH = 160;
 // whole page.
 constexpr std::size_t LARGE_BLOCK_BYTES = 4096;
 
-struct Filters {
-    const std::string& platform;
-    const std::string& terms;
-    const std::string& zone;
-    const std::string& brand;
-    const std::string& type;
-};
-
 // Bytes of text that passes_rules normalises for this link.
 std::size_t rule_text_bytes(const std::string& title, std::string_view block,
                             const JoinedBlockText* large_block) {
@@ -42,35 +35,33 @@ std::size_t rule_text_bytes(const std::string& title, std::string_view block,
 
 // relevant and country_ok of "title, space, block".
 bool passes_rules(const std::string& title, std::string_view block, JoinedBlockText* large_block,
-                  const Filters& filters) {
+                  const PlatformQuery& query) {
     if (large_block != nullptr && large_block->can_cut()) {
         const std::string head = large_block->normalized_head(title);
         const NormalizedContains contains = [&](std::string_view part) {
             return large_block->contains(head, part);
         };
-        return relevant_by(contains, filters.terms, filters.brand, filters.type) &&
-               country_ok_by(contains, filters.zone, filters.platform);
+        return relevant_by(contains, query.terms, query.brand, query.type) &&
+               country_ok_by(contains, query.zone, query.platform);
     }
     std::string test_text = title;
     test_text += ' ';
     test_text += block;
-    return relevant(test_text, filters.terms, filters.brand, filters.type) &&
-           country_ok(test_text, filters.zone, filters.platform);
+    return relevant(test_text, query.terms, query.brand, query.type) &&
+           country_ok(test_text, query.zone, query.platform);
 }
 
 }  // namespace
 
-std::vector<Listing> SearchEngine::_extract_from_soup(
-    const std::string& platform, const std::string& base_url, const HtmlDocument& soup,
-    const std::string& terms, const std::string& zone, const std::string& brand,
-    const std::string& type, int limit, std::size_t rule_text_budget) {
+std::vector<Listing> extract_from_soup(const PlatformQuery& query, const std::string& base_url,
+                                       const HtmlDocument& soup, std::size_t rule_text_budget) {
+    const std::string& platform = query.platform;
     std::vector<Listing> output;
     std::unordered_set<std::string> seen_keys;
     AncestorTexts ancestors(soup);
     std::unordered_map<const void*, JoinedBlockText> large_blocks;
-    const Filters filters{platform, terms, zone, brand, type};
     for (const HtmlDocument::Node anchor : soup.links()) {
-        if (static_cast<int>(output.size()) >= limit) {
+        if (static_cast<int>(output.size()) >= query.limit) {
             break;
         }
         const std::string link = resolve_link(soup, anchor, base_url);
@@ -119,10 +110,10 @@ std::vector<Listing> SearchEngine::_extract_from_soup(
             continue;
         }
         rule_text_budget -= rule_text;
-        if (!passes_rules(title, block, large_block, filters)) {
+        if (!passes_rules(title, block, large_block, query)) {
             continue;
         }
-        Listing listing = make_listing_with_price(platform, link, title, block, zone, price);
+        Listing listing = make_listing_with_price(platform, link, title, block, query.zone, price);
         if (seen_keys.insert(listing_key(listing.url)).second) {
             output.push_back(std::move(listing));
         }

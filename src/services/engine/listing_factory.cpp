@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "services/engine/search_engine.h"
+#include "services/engine/planning.h"
 #include "services/text/classify.h"
 #include "services/text/price.h"
 #include "services/text/unicode_text.h"
@@ -41,7 +41,7 @@ Listing make_listing_with_price(std::string_view platform, std::string_view link
     listing.type = detect_type(described);
     listing.price = price;
     listing.currency = EURO;
-    listing.country = SearchEngine::_country_for(std::string(platform), std::string(zone));
+    listing.country = country_for(platform, zone);
     listing.platform = platform;
     listing.state = REAL_AD;
     listing.url = link;
@@ -50,11 +50,9 @@ Listing make_listing_with_price(std::string_view platform, std::string_view link
     return listing;
 }
 
-std::optional<Listing> SearchEngine::_make_listing(const std::string& platform,
-                                                   const std::string& link,
-                                                   const std::string& title,
-                                                   const std::string& block_text,
-                                                   const std::string& zone) {
+std::optional<Listing> make_listing(const std::string& platform, const std::string& link,
+                                    const std::string& title, const std::string& block_text,
+                                    const std::string& zone) {
     const std::int64_t price = extract_price(block_text + " " + title);
     if (price <= 0) {
         return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,5 +16,11 @@ std::string today_iso_date();
 Listing make_listing_with_price(std::string_view platform, std::string_view link,
                                 std::string_view title, std::string_view block_text,
                                 std::string_view zone, std::int64_t price);
+
+// The listing of an accepted link, priced from its block text then its title; nullopt when
+// they hold no price.
+std::optional<Listing> make_listing(const std::string& platform, const std::string& link,
+                                    const std::string& title, const std::string& block_text,
+                                    const std::string& zone);
 
 }  // namespace quorvane

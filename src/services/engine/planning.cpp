@@ -1,9 +1,11 @@
+#include "services/engine/planning.h"
+
 #include <algorithm>
+#include <span>
 
 #include "data/catalog.h"
+#include "data/platforms.h"
 #include "services/engine/planning_tables.h"
-#include "services/engine/search_engine.h"
-#include "services/engine/search_plan.h"
 #include "services/net/url.h"
 #include "services/rules/acceptance.h"
 #include "services/text/normalize.h"
@@ -23,26 +25,23 @@ constexpr std::size_t INDEX_SITE_COUNT = 2;
 constexpr std::size_t MIN_QUERY_WITHOUT_TYPE = 3;
 
 std::string_view search_url_template(std::string_view platform, std::string_view zone) {
-    std::string_view fallback;
-    for (const SearchUrlTemplate& entry : SEARCH_URLS) {
-        if (entry.platform != platform) {
-            continue;
-        }
-        if (entry.zone == zone) {
+    const Platform* row = find_platform(platform);
+    if (row == nullptr) {
+        return {};
+    }
+    for (const ZoneSearchUrl& entry : row->zone_search_urls) {
+        if (!entry.zone.empty() && entry.zone == zone) {
             return entry.url;
         }
-        if (entry.zone.empty()) {
-            fallback = entry.url;
-        }
     }
-    return fallback;
+    return row->search_url;
+}
+
+bool listed(std::span<const std::string_view> zones, std::string_view zone) {
+    return std::find(zones.begin(), zones.end(), zone) != zones.end();
 }
 
 }  // namespace
-
-bool is_no_country(std::string_view zone) {
-    return zone.empty() || zone == "Toutes" || zone == "Monde" || zone == "Europe";
-}
 
 int search_limit(std::string_view platform) {
     return platform == ANY_PLATFORM ? DIRECT_LIMIT_ALL_PLATFORMS : DIRECT_LIMIT_ONE_PLATFORM;
@@ -84,8 +83,7 @@ std::string web_index_url(std::string_view query) {
     return std::string(WEB_INDEX_URL) + form_encode(query);
 }
 
-std::string SearchEngine::build_terms(const std::string& query, const std::string& brand,
-                                      const std::string& type) {
+std::string build_terms(std::string_view query, std::string_view brand, std::string_view type) {
     std::vector<std::string> parts;
     const std::string_view trimmed = trim(query);
     if (!trimmed.empty()) {
@@ -97,11 +95,11 @@ std::string SearchEngine::build_terms(const std::string& query, const std::strin
             so_far += so_far.empty() ? part : " " + part;
         }
         if (normalize(so_far).find(normalize(brand)) == std::string::npos) {
-            parts.push_back(brand);
+            parts.emplace_back(brand);
         }
     }
     if (!type.empty() && type != ANY_TYPE && code_point_length(trimmed) < MIN_QUERY_WITHOUT_TYPE) {
-        parts.push_back(type);
+        parts.emplace_back(type);
     }
     if (parts.empty()) {
         return std::string(DEFAULT_TERMS);
@@ -114,27 +112,30 @@ std::string SearchEngine::build_terms(const std::string& query, const std::strin
     return terms;
 }
 
-std::vector<std::string> SearchEngine::_platforms_for(const std::string& platform,
-                                                      const std::string& zone) {
+std::vector<std::string> platforms_for(std::string_view platform, std::string_view zone) {
     if (!platform.empty() && platform != ANY_PLATFORM) {
-        return {platform};
+        return {std::string(platform)};
     }
-    for (const ZonePlatforms& entry : PLATFORM_COUNTRIES) {
-        if (entry.zone == zone) {
-            std::vector<std::string> labels;
-            for (std::string_view label : entry.platforms) {
-                if (!label.empty()) {
-                    labels.emplace_back(label);
-                }
-            }
-            return labels;
+    // The zone's own platforms, then those that serve it from elsewhere; INTERNATIONAL is
+    // nobody's zone.
+    std::vector<std::string> labels;
+    for (const Platform& row : PLATFORM_TABLE) {
+        if (row.home_country == zone && zone != INTERNATIONAL) {
+            labels.emplace_back(row.label);
         }
     }
-    return {ALL_PLATFORMS.begin(), ALL_PLATFORMS.end()};
+    for (const Platform& row : PLATFORM_TABLE) {
+        if (listed(used_entries(row.also_serves), zone)) {
+            labels.emplace_back(row.label);
+        }
+    }
+    if (labels.empty()) {
+        return {PLATFORMS.begin(), PLATFORMS.end()};
+    }
+    return labels;
 }
 
-std::string SearchEngine::_search_url(const std::string& platform, const std::string& terms,
-                                      const std::string& zone) {
+std::string search_url(std::string_view platform, std::string_view terms, std::string_view zone) {
     const std::string_view pattern = search_url_template(platform, zone);
     if (pattern.empty()) {
         return {};
@@ -146,16 +147,38 @@ std::string SearchEngine::_search_url(const std::string& platform, const std::st
     return url;
 }
 
-std::string SearchEngine::_country_for(const std::string& platform, const std::string& zone) {
+std::string country_for(std::string_view platform, std::string_view zone) {
     if (!is_no_country(zone)) {
-        return zone;
+        return std::string(zone);
     }
-    for (const HomeCountry& entry : PLATFORM_HOME_COUNTRY) {
-        if (entry.platform == platform) {
-            return std::string(entry.country);
-        }
+    const Platform* row = find_platform(platform);
+    return std::string(row != nullptr ? row->home_country : UNKNOWN_COUNTRY);
+}
+
+PlatformPlan plan_platform(const PlatformQuery& query) {
+    PlatformPlan plan;
+    plan.platform = query.platform;
+    plan.search_url = search_url(query.platform, query.terms, query.zone);
+    plan.index_query = web_index_query(query.platform, query.terms, query.zone);
+    if (!plan.index_query.empty()) {
+        plan.index_url = web_index_url(plan.index_query);
     }
-    return std::string(UNKNOWN_COUNTRY);
+    plan.fallback_limit = fallback_limit(query.limit);
+    plan.country = country_for(query.platform, query.zone);
+    return plan;
+}
+
+SearchPlan plan_search(const SearchRequest& request) {
+    SearchPlan plan;
+    plan.terms = build_terms(request.query, request.brand, request.type);
+    plan.labels = platforms_for(request.platform, request.zone);
+    plan.limit = search_limit(request.platform);
+    plan.pool_size = pool_size(plan.labels.size());
+    for (const std::string& label : plan.labels) {
+        plan.platforms.push_back(plan_platform(
+            {label, plan.terms, request.zone, request.brand, request.type, plan.limit}));
+    }
+    return plan;
 }
 
 }  // namespace quorvane

@@ -1,57 +1,129 @@
 #include "services/engine/search_engine.h"
 
-#include <algorithm>
+#include "services/engine/detail/direct_connector.h"
+#include "services/engine/detail/parallel_search.h"
+#include "services/engine/detail/platform_search.h"
+#include "services/engine/detail/redirect_url.h"
+#include "services/engine/detail/search_context.h"
+#include "services/engine/detail/web_index_connector.h"
+#include "services/engine/listing_factory.h"
+#include "services/engine/planning.h"
 
 namespace quorvane {
 
 SearchEngine::SearchEngine() : SearchEngine(EngineSettings{}) {}
 
 SearchEngine::SearchEngine(EngineSettings settings)
-    : settings_(std::move(settings)), session(settings_.http) {}
+    : settings_(std::move(settings)), session_(settings_.http) {}
+
+std::vector<Listing> SearchEngine::search(const SearchRequest& request,
+                                          const std::vector<std::string>& skipped) {
+    if (session_.cancelled()) {
+        return {};
+    }
+    log_.clear();
+    std::vector<Listing> results = parallel_search(context(), request, skipped);
+    if (session_.cancelled()) {
+        return {};
+    }
+    std::lock_guard lock(results_lock_);
+    last_results_ = results;
+    return results;
+}
+
+std::vector<Listing> SearchEngine::search(const std::string& query, const std::string& brand,
+                                          const std::string& zone, const std::string& platform,
+                                          const std::string& type,
+                                          std::optional<std::int64_t> price_max,
+                                          std::optional<std::int64_t> price_min) {
+    return search(SearchRequest{query, brand, zone, platform, type, price_min, price_max, {}});
+}
+
+Stats SearchEngine::stats() const {
+    return listing_stats(results_snapshot());
+}
+
+Stats SearchEngine::stats(const std::vector<Listing>& listings) const {
+    return listing_stats(listings);
+}
 
 StatusEntries SearchEngine::status_snapshot() const {
-    std::lock_guard lock(state_lock);
-    return platform_status;
+    return log_.statuses();
 }
 
 std::vector<std::string> SearchEngine::errors_snapshot() const {
-    std::lock_guard lock(state_lock);
-    return last_errors;
+    return log_.errors();
 }
 
 LinkEntries SearchEngine::links_snapshot() const {
-    std::lock_guard lock(state_lock);
-    return search_links;
+    return log_.links();
+}
+
+PageStatuses SearchEngine::page_statuses_snapshot() const {
+    return log_.page_statuses();
 }
 
 std::vector<Listing> SearchEngine::results_snapshot() const {
-    std::lock_guard lock(state_lock);
-    return last_results;
+    std::lock_guard lock(results_lock_);
+    return last_results_;
 }
 
 void SearchEngine::cancel() {
-    session.cancel();
+    session_.cancel();
 }
 
-void SearchEngine::_set_status(const std::string& platform, const std::string& status) {
-    std::lock_guard lock(state_lock);
-    const auto entry = std::find_if(platform_status.begin(), platform_status.end(),
-                                    [&](const auto& item) { return item.first == platform; });
-    if (entry == platform_status.end()) {
-        platform_status.emplace_back(platform, status);
-    } else {
-        entry->second = status;
-    }
+SearchContext SearchEngine::context() {
+    return {session_, settings_, log_};
 }
 
-void SearchEngine::_add_error(const std::string& line) {
-    std::lock_guard lock(state_lock);
-    last_errors.push_back(line);
+std::string SearchEngine::build_terms(const std::string& query, const std::string& brand,
+                                      const std::string& type) {
+    return quorvane::build_terms(query, brand, type);
 }
 
-void SearchEngine::_add_link(const std::string& label, const std::string& url) {
-    std::lock_guard lock(state_lock);
-    search_links.emplace_back(label, url);
+std::vector<std::string> SearchEngine::_platforms_for(const std::string& platform,
+                                                      const std::string& zone) {
+    return platforms_for(platform, zone);
+}
+
+std::string SearchEngine::_search_url(const std::string& platform, const std::string& terms,
+                                      const std::string& zone) {
+    return search_url(platform, terms, zone);
+}
+
+std::string SearchEngine::_country_for(const std::string& platform, const std::string& zone) {
+    return country_for(platform, zone);
+}
+
+std::vector<Listing> SearchEngine::_fetch_platform(const PlatformQuery& query) {
+    return fetch_platform(context(), query, plan_platform(query));
+}
+
+std::vector<Listing> SearchEngine::_fetch_platform_direct(const PlatformQuery& query) {
+    return fetch_platform_direct(context(), query, plan_platform(query));
+}
+
+std::vector<Listing> SearchEngine::_fetch_platform_via_web_index(const PlatformQuery& query) {
+    return fetch_platform_via_web_index(context(), query, plan_platform(query));
+}
+
+std::vector<Listing> SearchEngine::_extract_from_soup(const PlatformQuery& query,
+                                                      const std::string& base_url,
+                                                      const HtmlDocument& soup,
+                                                      std::size_t rule_text_budget) {
+    return extract_from_soup(query, base_url, soup, rule_text_budget);
+}
+
+std::optional<Listing> SearchEngine::_make_listing(const std::string& platform,
+                                                   const std::string& link,
+                                                   const std::string& title,
+                                                   const std::string& block_text,
+                                                   const std::string& zone) {
+    return make_listing(platform, link, title, block_text, zone);
+}
+
+std::string SearchEngine::_clean_redirect_url(const std::string& url) {
+    return clean_redirect_url(url);
 }
 
 }  // namespace quorvane

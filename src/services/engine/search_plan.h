@@ -2,29 +2,31 @@
 
 #include <cstddef>
 #include <string>
-#include <string_view>
+#include <vector>
 
-// Figures and texts of a search's plan that follow from its arguments alone.
 namespace quorvane {
 
-// Whether a zone value stands for no particular country.
-bool is_no_country(std::string_view zone);
+// What a search asks of one platform, known before anything is fetched.
+struct PlatformPlan {
+    std::string platform;
+    std::string search_url;   // the direct search page; empty when the platform has none
+    std::string index_query;  // the web-index query; empty when the platform has no domains
+    std::string index_url;    // the web-index request; empty with index_query
+    int fallback_limit = 0;   // the most listings the web-index fallback keeps
+    std::string country;      // written into the platform's listings
 
-// 35 when one platform was chosen (anything but "Toutes", the empty text included), else 12.
-int search_limit(std::string_view platform);
+    bool operator==(const PlatformPlan&) const = default;
+};
 
-// The web-index fallback's limit: the larger of 6 and half the search limit.
-int fallback_limit(int search_limit);
+// Everything a search's request decides before the first request is sent.
+struct SearchPlan {
+    std::string terms;
+    std::vector<std::string> labels;      // the platforms queried, in order
+    int limit = 0;                        // the most listings one platform's direct page gives
+    std::size_t pool_size = 0;            // threads that query the platforms
+    std::vector<PlatformPlan> platforms;  // one per label, in the same order
 
-// Threads for a plan of that many platforms: at least 1, at most 8.
-std::size_t pool_size(std::size_t plan_size);
-
-// The web-index query text: terms, zone, " prix € (" and the site filter over the first two
-// domains of the platform; empty for a platform without domains.
-std::string web_index_query(std::string_view platform, std::string_view terms,
-                            std::string_view zone);
-
-// The web-index request URL for a query text.
-std::string web_index_url(std::string_view query);
+    bool operator==(const SearchPlan&) const = default;
+};
 
 }  // namespace quorvane

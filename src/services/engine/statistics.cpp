@@ -1,15 +1,12 @@
+#include "services/engine/statistics.h"
+
 #include <set>
 
 #include "data/catalog.h"
-#include "services/engine/search_engine.h"
 
 namespace quorvane {
 
-Stats SearchEngine::stats() const {
-    return stats(results_snapshot());
-}
-
-Stats SearchEngine::stats(const std::vector<Listing>& listings) const {
+Stats listing_stats(const std::vector<Listing>& listings) {
     std::set<std::string> brands;
     std::set<std::string> types;
     std::set<std::string> countries;

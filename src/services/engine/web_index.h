@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "models/listing.h"
+#include "services/engine/platform_query.h"
 #include "services/html/html_document.h"
 
 // The steps of the web-index fallback that read pages, apart from fetching them.
@@ -28,9 +29,7 @@ struct AdPageReading {
 AdPageReading read_ad_page(const HtmlDocument& ad_page);
 
 // The listing an ad page gives, if its text passes the acceptance rules and holds a price.
-std::optional<Listing> listing_from_ad_page(const std::string& platform, const std::string& url,
-                                            const AdPageReading& page, const std::string& terms,
-                                            const std::string& zone, const std::string& brand,
-                                            const std::string& type);
+std::optional<Listing> listing_from_ad_page(const PlatformQuery& query, const std::string& url,
+                                            const AdPageReading& page);
 
 }  // namespace quorvane

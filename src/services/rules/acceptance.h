@@ -15,11 +15,10 @@ bool likely_direct_listing(std::string_view platform, std::string_view url);
 
 // Whether a candidate's text fits the brand filter, the search terms and the type filter.
 bool relevant(std::string_view text, std::string_view terms, std::string_view brand,
-              std::string_view type_filter);
+              std::string_view type);
 
 // Whether the text names no country foreign to the selected zone.
-bool country_ok(std::string_view text, std::string_view selected_country,
-                std::string_view platform);
+bool country_ok(std::string_view text, std::string_view zone, std::string_view platform);
 
 // Whether the normalised text of a candidate contains a part given in normalised form. The
 // tests below ask only this of the text, for callers that hold it in pieces.
@@ -27,8 +26,8 @@ using NormalizedContains = std::function<bool(std::string_view part)>;
 
 // relevant and country_ok of the text that `contains` answers for.
 bool relevant_by(const NormalizedContains& contains, std::string_view terms, std::string_view brand,
-                 std::string_view type_filter);
-bool country_ok_by(const NormalizedContains& contains, std::string_view selected_country,
+                 std::string_view type);
+bool country_ok_by(const NormalizedContains& contains, std::string_view zone,
                    std::string_view platform);
 
 }  // namespace quorvane

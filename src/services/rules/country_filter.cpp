@@ -40,9 +40,6 @@ constexpr ForeignWords FOREIGN_WORDS_BY_COUNTRY[]{
     {"Allemagne", FOREIGN_TO_GERMANY},
 };
 
-// Zones that name no particular country.
-constexpr std::string_view NO_PARTICULAR_COUNTRY[]{ANY_ZONE, "Monde", "Europe", ""};
-
 std::span<const std::string_view> foreign_words_for(std::string_view zone) {
     for (const ForeignWords& entry : FOREIGN_WORDS_BY_COUNTRY) {
         if (entry.zone == zone) {
@@ -54,8 +51,7 @@ std::span<const std::string_view> foreign_words_for(std::string_view zone) {
 
 }  // namespace
 
-bool country_ok(std::string_view text, std::string_view selected_country,
-                std::string_view platform) {
+bool country_ok(std::string_view text, std::string_view zone, std::string_view platform) {
     // Normalised only once a foreign word is sought: most zones seek none.
     std::optional<std::string> normalized;
     return country_ok_by(
@@ -65,17 +61,15 @@ bool country_ok(std::string_view text, std::string_view selected_country,
             }
             return normalized->find(part) != std::string::npos;
         },
-        selected_country, platform);
+        zone, platform);
 }
 
-bool country_ok_by(const NormalizedContains& contains, std::string_view selected_country,
+bool country_ok_by(const NormalizedContains& contains, std::string_view zone,
                    std::string_view /*platform*/) {
-    for (std::string_view any : NO_PARTICULAR_COUNTRY) {
-        if (selected_country == any) {
-            return true;
-        }
+    if (is_no_country(zone)) {
+        return true;
     }
-    const auto words = foreign_words_for(selected_country);
+    const auto words = foreign_words_for(zone);
     if (words.empty()) {
         return true;
     }

@@ -49,23 +49,23 @@ bool matches_search_words(const NormalizedContains& contains, std::string_view t
 }  // namespace
 
 bool relevant(std::string_view text, std::string_view terms, std::string_view brand,
-              std::string_view type_filter) {
+              std::string_view type) {
     const std::string normalized = normalize(text);
     return relevant_by(
         [&](std::string_view part) { return normalized.find(part) != std::string::npos; }, terms,
-        brand, type_filter);
+        brand, type);
 }
 
 bool relevant_by(const NormalizedContains& contains, std::string_view terms, std::string_view brand,
-                 std::string_view type_filter) {
+                 std::string_view type) {
     if (!brand.empty() && brand != ANY_BRAND && !contains(normalize(brand))) {
         return false;
     }
     if (!matches_search_words(contains, terms)) {
         return false;
     }
-    if (!type_filter.empty() && type_filter != ANY_TYPE &&
-        detect_type_by(contains) != type_filter && !contains(normalize(type_filter))) {
+    if (!type.empty() && type != ANY_TYPE && detect_type_by(contains) != type &&
+        !contains(normalize(type))) {
         return false;
     }
     return true;

@@ -1,6 +1,6 @@
-#include "services/engine/page_links.h"
+#include "services/engine/detail/page_links.h"
 
-#include "services/engine/search_engine.h"
+#include "services/engine/detail/redirect_url.h"
 #include "services/net/url.h"
 
 namespace quorvane {
@@ -21,7 +21,7 @@ std::string_view strip_ascii_space(std::string_view text) {
 std::string resolve_link(const HtmlDocument& page, HtmlDocument::Node anchor,
                          std::string_view page_url) {
     const std::string_view href = strip_ascii_space(page.attribute(anchor, "href").value_or(""));
-    return SearchEngine::_clean_redirect_url(resolve_url(page_url, href));
+    return clean_redirect_url(resolve_url(page_url, href));
 }
 
 }  // namespace quorvane

@@ -1,12 +1,14 @@
+#include "services/engine/detail/parallel_search.h"
+
 #include <algorithm>
 #include <exception>
 #include <unordered_set>
 
 #include "services/concurrency/blocking_queue.h"
 #include "services/concurrency/thread_pool.h"
+#include "services/engine/detail/platform_search.h"
 #include "services/engine/listing_key.h"
-#include "services/engine/search_engine.h"
-#include "services/engine/search_plan.h"
+#include "services/engine/planning.h"
 #include "services/text/normalize.h"
 #include "services/text/unicode_text.h"
 
@@ -15,7 +17,6 @@ namespace quorvane {
 namespace {
 
 constexpr std::string_view SEARCHING = "recherche en cours...";
-constexpr std::string_view NOTHING_USABLE = "0 annonce exploitable";
 
 // What one platform's task hands back to the merge.
 struct TaskResult {
@@ -75,82 +76,50 @@ void sort_results(std::vector<Listing>& results) {
 
 }  // namespace
 
-std::vector<Listing> SearchEngine::_fetch_platform(const std::string& platform,
-                                                   const std::string& terms,
-                                                   const std::string& zone,
-                                                   const std::string& brand,
-                                                   const std::string& type, int limit) {
-    std::vector<Listing> direct = _fetch_platform_direct(platform, terms, zone, brand, type, limit);
-    if (!direct.empty()) {
-        _set_status(platform, std::to_string(direct.size()) + " annonce(s) directe(s)");
-        return direct;
-    }
-    std::vector<Listing> indexed =
-        _fetch_platform_via_web_index(platform, terms, zone, brand, type, fallback_limit(limit));
-    _set_status(platform, indexed.empty()
-                              ? std::string(NOTHING_USABLE)
-                              : std::to_string(indexed.size()) + " annonce(s) via index");
-    return indexed;
-}
-
-std::vector<Listing> SearchEngine::search(const std::string& query, const std::string& brand,
-                                          const std::string& country, const std::string& platform,
-                                          const std::string& type_filter,
-                                          std::optional<std::int64_t> price_max,
-                                          std::optional<std::int64_t> price_min) {
-    return search(
-        SearchRequest{query, brand, country, platform, type_filter, price_min, price_max, {}});
-}
-
-std::vector<Listing> SearchEngine::search(const SearchRequest& request) {
-    if (session.cancelled()) {
-        return {};
-    }
-    const std::string& country = request.zone;
-    const std::string& brand = request.brand;
-    const std::string& type_filter = request.type;
-    const std::string terms = build_terms(request.query, brand, type_filter);
+std::vector<Listing> parallel_search(const SearchContext& context, const SearchRequest& request,
+                                     const std::vector<std::string>& skipped) {
+    SearchPlan plan = plan_search(request);
+    const auto is_skipped = [&skipped](const std::string& label) {
+        return std::find(skipped.begin(), skipped.end(), label) != skipped.end();
+    };
+    std::erase_if(plan.labels, is_skipped);
+    std::erase_if(plan.platforms,
+                  [&](const PlatformPlan& platform) { return is_skipped(platform.platform); });
     const std::vector<std::string> excluded = normalized_words(request.exclude);
-    {
-        std::lock_guard lock(state_lock);
-        last_errors.clear();
-        search_links.clear();
-        platform_status.clear();
-    }
     std::vector<Listing> results;
     std::unordered_set<std::string> taken_keys;
-    const std::vector<std::string> plan = _platforms_for(request.platform, country);
-    const int limit = search_limit(request.platform);
 
     BlockingQueue<TaskResult> ended;
     {
-        ThreadPool pool(pool_size(plan.size()));
-        for (const std::string& label : plan) {
-            pool.submit([this, &ended, label, &terms, &country, &brand, &type_filter, limit] {
+        ThreadPool pool(plan.pool_size);
+        for (const PlatformPlan& platform_plan : plan.platforms) {
+            PlatformQuery query{platform_plan.platform, plan.terms,   request.zone,
+                                request.brand,          request.type, plan.limit};
+            pool.submit([&context, &ended, &platform_plan, query = std::move(query)] {
+                const std::string& label = query.platform;
                 TaskResult result{label, {}, std::nullopt};
-                if (session.cancelled()) {
+                if (context.session.cancelled()) {
                     ended.push(std::move(result));
                     return;
                 }
                 try {
-                    _set_status(label, std::string(SEARCHING));
-                    result.listings =
-                        _fetch_platform(label, terms, country, brand, type_filter, limit);
+                    context.log.set_status(label, std::string(SEARCHING));
+                    result.listings = fetch_platform(context, query, platform_plan);
                 } catch (const std::exception& failure) {
                     result.failure = failure.what();
                 } catch (...) {
                     result.failure = "exception inconnue";
                 }
                 if (result.failure) {
-                    _set_status(label, "erreur : " + *result.failure);
+                    context.log.set_status(label, "erreur : " + *result.failure);
                 }
                 ended.push(std::move(result));
             });
         }
-        for (std::size_t i = 0; i < plan.size(); ++i) {
+        for (std::size_t i = 0; i < plan.platforms.size(); ++i) {
             TaskResult result = ended.pop();
             if (result.failure) {
-                _add_error(result.platform + ": " + *result.failure);
+                context.log.add_error(result.platform + ": " + *result.failure);
                 continue;
             }
             for (Listing& listing : result.listings) {
@@ -164,12 +133,7 @@ std::vector<Listing> SearchEngine::search(const SearchRequest& request) {
             }
         }
     }
-    if (session.cancelled()) {
-        return {};
-    }
     sort_results(results);
-    std::lock_guard lock(state_lock);
-    last_results = results;
     return results;
 }
 

@@ -1,0 +1,139 @@
+#include "services/store/sqlite.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <thread>
+
+namespace quorvane {
+
+namespace {
+
+// How long a connection waits for another process's write to end before giving up.
+constexpr std::chrono::milliseconds BUSY_TIMEOUT{15'000};
+constexpr std::chrono::milliseconds BUSY_RETRY{10};
+
+}  // namespace
+
+SqliteDatabase::SqliteDatabase(const std::filesystem::path& file) : file_(file) {
+    const int status =
+        sqlite3_open_v2(file.c_str(), &db_,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (status != SQLITE_OK) {
+        const std::string reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(status);
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw StoreError("cannot open the store " + file.string() + ": " + reason);
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, static_cast<int>(BUSY_TIMEOUT.count()));
+}
+
+SqliteDatabase::~SqliteDatabase() {
+    sqlite3_close_v2(db_);
+}
+
+void SqliteDatabase::execute(const char* sql) {
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        fail("cannot update");
+    }
+}
+
+std::int64_t SqliteDatabase::changes() const {
+    return sqlite3_changes64(db_);
+}
+
+void SqliteDatabase::use_wal() {
+    // Switching needs the file to itself, and SQLite answers "busy" at once, without its busy
+    // handler, while another process holds it (two programs making the store at once).
+    const auto give_up = std::chrono::steady_clock::now() + BUSY_TIMEOUT;
+    for (;;) {
+        const int status =
+            sqlite3_exec(db_, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+        if (status == SQLITE_OK) {
+            return;
+        }
+        if ((status & 0xff) != SQLITE_BUSY || std::chrono::steady_clock::now() > give_up) {
+            fail("cannot update");
+        }
+        std::this_thread::sleep_for(BUSY_RETRY);
+    }
+}
+
+void SqliteDatabase::fail(std::string_view doing) const {
+    throw StoreError(std::string(doing) + " the store " + file_.string() + ": " +
+                     sqlite3_errmsg(db_));
+}
+
+Statement::Statement(const SqliteDatabase& db, const char* sql) : db_(db) {
+    if (sqlite3_prepare_v2(db.handle(), sql, -1, &statement_, nullptr) != SQLITE_OK) {
+        db.fail("cannot read");
+    }
+}
+
+Statement::~Statement() {
+    sqlite3_finalize(statement_);
+}
+
+Statement& Statement::bind(int index, std::string_view text) {
+    // SQLITE_TRANSIENT: SQLite takes its own copy; the length keeps NUL bytes.
+    if (sqlite3_bind_text64(statement_, index, text.data(), text.size(), SQLITE_TRANSIENT,
+                            SQLITE_UTF8) != SQLITE_OK) {
+        db_.fail("cannot write to");
+    }
+    return *this;
+}
+
+Statement& Statement::bind(int index, std::int64_t value) {
+    if (sqlite3_bind_int64(statement_, index, value) != SQLITE_OK) {
+        db_.fail("cannot write to");
+    }
+    return *this;
+}
+
+Statement& Statement::bind_or_null(int index, const std::optional<std::string>& text) {
+    if (text) {
+        return bind(index, std::string_view(*text));
+    }
+    if (sqlite3_bind_null(statement_, index) != SQLITE_OK) {
+        db_.fail("cannot write to");
+    }
+    return *this;
+}
+
+bool Statement::step() {
+    const int status = sqlite3_step(statement_);
+    if (status == SQLITE_ROW) {
+        return true;
+    }
+    if (status == SQLITE_DONE) {
+        return false;
+    }
+    db_.fail("cannot use");
+}
+
+void Statement::run() {
+    while (step()) {
+    }
+}
+
+void Statement::reset() {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+}
+
+std::string Statement::text(int column) const {
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+    const int size = sqlite3_column_bytes(statement_, column);
+    return bytes ? std::string(bytes, static_cast<std::size_t>(size)) : std::string();
+}
+
+std::int64_t Statement::integer(int column) const {
+    return sqlite3_column_int64(statement_, column);
+}
+
+bool Statement::is_null(int column) const {
+    return sqlite3_column_type(statement_, column) == SQLITE_NULL;
+}
+
+}  // namespace quorvane
