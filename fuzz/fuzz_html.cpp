@@ -82,8 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(is_valid_utf8(document.text(link)), "element text is valid UTF-8");
     }
     const std::vector<quorvane::Listing> listings = quorvane::SearchEngine::_extract_from_soup(
-        "eBay", "https://www.ebay.fr/sch/i.html?_nkw=yaesu", document, "yaesu", "", "Toutes",
-        "Tous", 35);
+        {"eBay", "yaesu", "", "Toutes", "Tous", 35}, "https://www.ebay.fr/sch/i.html?_nkw=yaesu",
+        document);
     require(listings.size() <= 35, "at most limit listings");
     for (const quorvane::Listing& listing : listings) {
         require(listing.price > 0, "a listing has a positive price");
