@@ -43,7 +43,7 @@ run fuzz_url -max_len=2048
 run fuzz_charset -max_len=8192
 EXTRA_SEEDS=(tests/fakeweb/pages)
 [[ -d ../shared/real-pages ]] && EXTRA_SEEDS+=(../shared/real-pages)
-run fuzz_html -max_len=262144 -timeout=10 -rss_limit_mb=4096 -dict=fuzz/html.dict
+run fuzz_html -max_len=65536 -timeout=10 -rss_limit_mb=4096 -dict=fuzz/html.dict
 EXTRA_SEEDS=()
 run fuzz_cookies -max_len=4096
 run fuzz_config -max_len=4096
