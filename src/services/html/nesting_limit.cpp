@@ -778,7 +778,7 @@ class NestingLimiter {
             return true;
         }
         // Forms do not nest, but in templates.
-        const bool in_template = find_last(GUMBO_TAG_TEMPLATE) != NONE;
+        const bool in_template = tag == GUMBO_TAG_FORM && find_last(GUMBO_TAG_TEMPLATE) != NONE;
         if (tag == GUMBO_TAG_FORM && !in_template) {
             if (form_open_) {
                 return true;
