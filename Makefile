@@ -27,7 +27,7 @@ bench:
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVANE_BUILD_APP=OFF \
 		-DQUORVANE_BUILD_TESTS=OFF -DQUORVANE_BUILD_BENCH=ON >/dev/null
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
-	$(BENCH_BUILD)/bench/extract_bench
+	$(BENCH_BUILD)/bench/process_bench $(BENCH_BUILD)/src/cli/quorvane-cli $(BENCH_BUILD)/bench/bare_parse
 
 # Runs every libFuzzer target for FUZZ_SECONDS (default 60) each; see docs/fuzzing.md.
 fuzz:

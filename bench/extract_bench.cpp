@@ -5,9 +5,12 @@
 #include <climits>
 #include <string>
 
+#include "generated_pages.h"
 #include "services/engine/search_engine.h"
 
 namespace {
+
+using namespace quorvane::bench;
 
 constexpr const char* BASE_URL = "https://www.ebay.fr/sch/i.html?_nkw=yaesu&_sop=12";
 
@@ -26,46 +29,6 @@ std::string listing_page(int ads) {
                 std::to_string(100 + i % 900) + " €</span></div></li>\n";
     }
     return html + "</ul></body></html>";
-}
-
-// The pathological page: every link directly in body, no price anywhere, so every walk climbs
-// to the document and its whole text.
-std::string flat_page_without_prices(int links) {
-    std::string html = "<!DOCTYPE html><html><head><title>Liste</title></head><body>";
-    for (int i = 0; i < links; ++i) {
-        html += "<a href=\"/itm/" + std::to_string(i) +
-                "\">Yaesu FT-991A annonce sans prix indiqué</a> texte de remplissage "
-                "pour la ligne, description de l'appareil, accessoires fournis, état correct, "
-                "remise en main propre possible, envoi soigné en colis suivi et assuré, notice et "
-                "carton d'origine, fonctionne parfaitement sur toutes les bandes<br>\n";
-    }
-    return html + "</body></html>";
-}
-
-// The page whose links all share one huge block that holds a price: links directly in body and
-// one price at the end, so every walk stops at the document with the whole page as its block.
-std::string flat_page_with_one_price(int links) {
-    std::string html = "<!DOCTYPE html><html><head><title>Liste</title></head><body>";
-    for (int i = 0; i < links; ++i) {
-        html += "<a href=\"/itm/" + std::to_string(i) + "\">Yaesu FT-991A annonce numéro " +
-                std::to_string(i) +
-                "</a> texte de remplissage pour la ligne, description de l'appareil, accessoires "
-                "fournis, état correct, remise en main propre possible, envoi soigné en colis "
-                "suivi et assuré, notice et carton d'origine, fonctionne parfaitement<br>\n";
-    }
-    return html + "<p>Prix : 450 €</p></body></html>";
-}
-
-// The same, written only with characters of the alias keys, so the shared block cannot be cut
-// and every link's tests normalise the whole page: the page budget bounds the work.
-std::string uncuttable_page_with_one_price(int links) {
-    std::string html = "<!DOCTYPE html><html><body>";
-    for (int i = 0; i < links; ++i) {
-        html += "<a href=\"/itm/" + std::to_string(i) +
-                "\">Yaesu FT 710 radio</a> radio 1 3 5 7 radio 2 0 9 radio 3 5 radio 7 radio "
-                "radio 1 3 5 7 radio 2 0 9 radio 3 5 radio 7 radio radio 1 3 5 7 radio 2 0 9\n";
-    }
-    return html + "<p>Prix 350 €</p></body></html>";
 }
 
 void harvest(benchmark::State& state, const std::string& html, const std::string& terms = "yaesu") {

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "services/text/price.h"
+#include "services/text/unicode_text.h"
 
 namespace quorvane {
 namespace {
@@ -35,6 +36,44 @@ TEST(AncestorTexts, PriceFollowedByTitleEqualsThePriceOfTheJoinedText) {
         shortcut_taken += ancestors.price(block) == 0 ? 1 : 0;
     }
     EXPECT_GT(shortcut_taken, 1000);  // the cases that matter were generated
+}
+
+// Every element of random nested pages, asked directly: the runs read once for the page must
+// give what the element's own text gives, wherever the element's text starts and ends.
+TEST(AncestorTexts, EveryElementAgreesWithItsOwnText) {
+    const std::vector<std::string> pieces{
+        "1",      "23",      "456",        " ",    ".",    "€",
+        "EUR",    "euro",    "CHF",        "£",    "x",    "é",
+        "Eu",     "ch",      ",",          "-",    ":",    "\u00a0",
+        "٣",      "7 000",   "<div>",      "<b>",  "</b>", "</div>",
+        "<span>", "</span>", "<a href=x>", "</a>", "<p>",  "<script>1 €</script>"};
+    std::mt19937 random(20261221);
+    int priced = 0;
+    for (int round = 0; round < 600; ++round) {
+        std::string html = "<div>";
+        const std::size_t count = 1 + random() % 40;
+        for (std::size_t i = 0; i < count; ++i) {
+            html += pieces[random() % pieces.size()];
+        }
+        const HtmlDocument soup(html);
+        AncestorTexts ancestors(soup);
+        std::vector<HtmlDocument::Node> nodes{soup.document()};
+        for (HtmlDocument::Node link : soup.links()) {
+            for (HtmlDocument::Node node = link; node; node = soup.parent(node)) {
+                nodes.push_back(node);
+            }
+        }
+        for (const HtmlDocument::Node node : nodes) {
+            const std::string text(soup.text(node));
+            const std::string title = pieces[random() % 12] + pieces[random() % 12];
+            ASSERT_EQ(ancestors.price(node), extract_price(text)) << html;
+            ASSERT_EQ(ancestors.length(node), code_point_length(text)) << html;
+            ASSERT_EQ(ancestors.price_followed_by(node, title), extract_price(text + " " + title))
+                << html << " + " << title;
+            priced += ancestors.price(node) != 0 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(priced, 100);  // the cases that matter were generated
 }
 
 }  // namespace

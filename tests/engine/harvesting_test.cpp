@@ -10,6 +10,7 @@
 #include "services/engine/listing_key.h"
 #include "services/engine/search_engine.h"
 #include "services/net/charset.h"
+#include "services/text/classify.h"
 #include "support/real_pages.h"
 
 namespace quorvane {
@@ -296,33 +297,47 @@ TEST(ExtractFromSoup, LinksSharingALargeBlockAreTestedOnTheirJoinedText) {
     EXPECT_TRUE(extract(html + "Japon", "eBay", EBAY_SEARCH, 35, "kenwood", "France").empty());
 }
 
-// Titles and filler written only with characters of the alias keys: the shared block cannot
-// be cut, so testing each link normalises the whole block, and the page's budget for that
-// work, not its number of links, bounds the time a hostile page can take.
-TEST(ExtractFromSoup, LinksInABlockThatCannotBeCutSpendThePageBudget) {
-    const std::string title = "Yaesu FT 710 radio";
-    std::string html = "<html><body>";
-    std::string text;
-    for (int i = 1; i <= 10; ++i) {
-        html += "<a href='/itm/" + std::to_string(i) + "'>" + title + "</a> ";
-        text += title + " ";
+// Text without a character that no alias key holds (Cyrillic and the letters and digits of the
+// keys), shared by many links to one navigation page and then by three real ads: every link is
+// tested on the whole shared text, however much of it the page holds, and the ads come
+// through.
+TEST(ExtractFromSoup, TextBeforeRealAdsLeavesNoneOut) {
+    std::string html = "<html><body><div>";
+    for (int i = 0; i < 60; ++i) {
+        html += "<a href='/itm/nav'>Раздел</a> ";
+        for (int j = 0; j < 100; ++j) {
+            html += "Продаю радио, самовывоз. radio 1 3 5 ";
+        }
     }
-    for (int i = 0; i < 1000; ++i) {
-        html += "radio ";
-        text += "radio ";
+    for (int i = 1; i <= 3; ++i) {
+        html += "<a href='/itm/" + std::to_string(i) + "'>Yaesu FT-817ND portable</a> ";
     }
-    html += "Prix 350 €</body></html>";
-    text += "Prix 350 €";
-    ASSERT_FALSE(JoinedBlockText(text).can_cut());
-    EXPECT_EQ(extract(html).size(), 10u);
+    html += "Цена 300 €</div></body></html>";
+    EXPECT_THAT(urls_of(extract(html, "eBay", EBAY_SEARCH, 35, "yaesu")),
+                ElementsAre("https://www.ebay.fr/itm/nav", "https://www.ebay.fr/itm/1",
+                            "https://www.ebay.fr/itm/2", "https://www.ebay.fr/itm/3"));
+}
 
-    // Room for two links' tests, not three.
-    const std::size_t per_link = title.size() + 1 + text.size();
+// Accepted links that share one large block are classified on their own title and the block,
+// as if each joined text were classified whole.
+TEST(ExtractFromSoup, LinksSharingALargeBlockAreClassifiedOnTheirJoinedText) {
+    std::string html =
+        "<html><body><a href='/itm/1'>Transceiver Icom IC</a> <a "
+        "href='/itm/2'>Transceiver Kenwood TM</a> <a href='/itm/3'>ß</a> 7300 ";
+    for (int i = 0; i < 1500; ++i) {
+        html += "hhh ";
+    }
+    html += "micro Xiegu X-5 450 €</body></html>";
     const HtmlDocument soup(html);
-    EXPECT_THAT(
-        urls_of(SearchEngine::_extract_from_soup({"eBay", ANY_TERMS, "", "Toutes", "Tous", 35},
-                                                 EBAY_SEARCH, soup, per_link * 5 / 2)),
-        ElementsAre("https://www.ebay.fr/itm/1", "https://www.ebay.fr/itm/2"));
+    const std::string block(soup.text(soup.parent(soup.links().front())));
+    const auto listings = extract(html);
+    ASSERT_EQ(listings.size(), 3u);
+    for (const Listing& listing : listings) {
+        const std::string joined = listing.title + " " + block;
+        EXPECT_EQ(listing.brand, detect_brand(joined)) << listing.url;
+        EXPECT_EQ(listing.model, detect_model(joined)) << listing.url;
+        EXPECT_EQ(listing.type, detect_type(joined)) << listing.url;
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "services/rules/acceptance.h"
+#include "services/text/classify.h"
 #include "services/text/normalize.h"
 
 namespace quorvane {
@@ -23,12 +24,33 @@ const std::vector<std::string> PIECES{
     "lincoln", "Lincoln", "president", "yasu",    "yeasu",  "Yaesu",    "Icom",   "Kenwood",
     "uk",      "UK",      "mic",       "cb",      "CB",     "11 m",     "27 MHz", "antenne",
     "japon",   "Japan",   "germany",   "Belgium", "france", "pays-bas", "uni",    "royaume",
-    "suisse",  "united",  "kingdom",   "mhz",     "\xff",   "\xc3",     "€"};
+    "suisse",  "united",  "kingdom",   "mhz",     "\xff",   "\xc3",     "€",      "RSP",
+    "X",       "TM",      "D",         "\u0663",  "\u017F", "\u3000",   "SS",     "_"};
 
 // Pieces without a character that the block can be cut at, so that the cut falls late.
 const std::vector<std::string> PIECES_WITHOUT_CUT{
     "a",   "é",   "Σ",       " ",         "\t",   "\u00a0", "+",  ".",   "ic", "7300", "ft",
     "710", "ii+", "lincoln", "president", "yasu", "Yaesu",  "cs", "uni", "0",  "2",    "\xc3"};
+
+// Pieces that the aliases may reach across wherever they meet, so that the split falls late:
+// whole alias keys, white space and characters that are blanked.
+const std::vector<std::string> PIECES_WITHOUT_SPLIT{"yasu",
+                                                    "Yeasu",
+                                                    "ft710",
+                                                    "FT 710",
+                                                    "ftdx10",
+                                                    "ic7300",
+                                                    "Ic 7300",
+                                                    "ic9700",
+                                                    "ts590",
+                                                    "ts 590",
+                                                    "lincoln 2",
+                                                    "lincoln ii+",
+                                                    " ",
+                                                    "\u00a0",
+                                                    "é",
+                                                    "president lincoln",
+                                                    "PRESIDENT LINCOLN"};
 
 // Neutral text that brings the block above the size of a large block.
 const std::vector<std::string> FILLER{"hhh", " ", "état", "\u00a0", "§", "qw"};
@@ -78,11 +100,21 @@ class RandomText {
     std::mt19937 random_{20261221};
 };
 
-// The block is laid out so that the cut, the junction with the title and the normalised
-// rest all meet the alias keys and keywords: pieces without a cut, then any pieces, neutral
-// filler up to a large block, and any pieces at the end.
+// The block is laid out so that the split, the junction with the title and the normalised
+// rest all meet the alias keys and keywords: pieces without a split, pieces without a cut
+// character, then any pieces,
+// neutral filler up to a large block, and any pieces at the end. Some blocks are made of
+// pieces without a cut character alone.
 std::string large_block(RandomText& random) {
-    std::string block = random.of(PIECES_WITHOUT_CUT, random.below(30));
+    if (random.below(8) == 0) {
+        std::string block;
+        while (block.size() <= LARGE_BLOCK_BYTES) {
+            block += random.pick(PIECES_WITHOUT_CUT);
+        }
+        return block;
+    }
+    std::string block = random.of(PIECES_WITHOUT_SPLIT, random.below(20));
+    block += random.of(PIECES_WITHOUT_CUT, random.below(30));
     block += random.of(PIECES, random.below(20));
     while (block.size() <= LARGE_BLOCK_BYTES) {
         block += random.pick(FILLER);
@@ -102,7 +134,6 @@ TEST(JoinedBlockText, RulesGiveWhatTheyGiveOnTheJoinedText) {
         const Filters filters{random.pick(TERMS), random.pick(BRANDS), random.pick(TYPES),
                               random.pick(ZONES)};
         JoinedBlockText joined_block(block);
-        ASSERT_TRUE(joined_block.can_cut());
         const std::string head = joined_block.normalized_head(title);
         const NormalizedContains contains = [&](std::string_view part) {
             return joined_block.contains(head, part);
@@ -148,9 +179,52 @@ TEST(JoinedBlockText, FindsEveryPartOfTheNormalisedJoinedText) {
     }
 }
 
-TEST(JoinedBlockText, BlockWithoutACharacterToCutAtCannotBeCut) {
-    EXPECT_FALSE(JoinedBlockText("Yaesu FT 710 président lincoln ii+ €").can_cut());
-    EXPECT_TRUE(JoinedBlockText("Yaesu FT 710 - 450 €").can_cut());
+// The classification of an accepted link on a large block, put together from the same pieces,
+// is that of the joined text.
+TEST(JoinedBlockText, ClassificationIsThatOfTheJoinedText) {
+    RandomText random;
+    int models_found = 0;
+    constexpr int rounds = 1500;
+    for (int round = 0; round < rounds; ++round) {
+        const std::string block = large_block(random);
+        const std::string title = random.of(PIECES, random.below(8));
+        JoinedBlockText joined_block(block);
+        const SharedTextModels models(block);
+        const std::string head = joined_block.normalized_head(title);
+        const auto contains = [&](std::string_view part) {
+            return joined_block.contains(head, part);
+        };
+        const std::string joined = title + " " + block;
+        SCOPED_TRACE("title '" + title + "' block '" + block.substr(0, 300) + "'");
+        ASSERT_EQ(detect_brand_by(contains), detect_brand(joined));
+        ASSERT_EQ(detect_type_by(contains), detect_type(joined));
+        const std::string model = detect_model(joined);
+        ASSERT_EQ(models.detect_model_after(title), model);
+        models_found += model.empty() ? 0 : 1;
+    }
+    EXPECT_GT(models_found, rounds / 10);
+}
+
+// A model name that runs from the title into the block, through the joining space, and on
+// into a first word longer than the part searched with each title.
+TEST(JoinedBlockText, ModelAcrossTheJunctionIntoALongFirstWord) {
+    const std::string digits(200, '7');
+    const std::string block = digits + " Xiegu X-5";
+    const SharedTextModels models(block);
+    EXPECT_EQ(models.detect_model_after("Kenwood TM"), "TM-" + digits);
+    EXPECT_EQ(models.detect_model_after("Icom IC"), "IC-7777");
+    EXPECT_EQ(models.detect_model_after("Yaesu"), "X-5");
+    EXPECT_EQ(models.detect_model_after(""), "X-5");
+}
+
+// Blocks that hold none of the characters no alias key holds are still split where no alias
+// can reach across.
+TEST(JoinedBlockText, BlockOfAliasKeyCharactersIsSplitEarly) {
+    const std::string block = "Продаю радио президент lincoln 2 yasu " + std::string(5000, 'a');
+    JoinedBlockText joined_block(block);
+    const std::string head = joined_block.normalized_head("Yaesu FT 710");
+    EXPECT_LT(head.size(), 40u) << head;
+    EXPECT_TRUE(joined_block.contains(head, "yaesu ft-710 lincoln ii yaesu aaa"));
 }
 
 }  // namespace

@@ -61,6 +61,26 @@ TEST(DetectModel, FirstPatternThatMatchesDecides) {
     }
 }
 
+// A letter of a model pattern takes one character of either case, never one that folds to
+// two letters: ß and ẞ are not SS, while the long s folds to s alone and still counts.
+TEST(DetectModel, LettersMatchOneCharacterEach) {
+    const Case cases[] = {
+        {"port \u00DF 609", ""},
+        {"\u00DF 2199", ""},
+        {"\u1E9E-12", ""},
+        {"\u017Fs 609", "SS-609"},
+        {"Lincoln II", "LINCOLN-II"},
+        {"FT-817\u00DF", "FT-817"},
+        // Matched without case, a word character is also the combining ypogegrammeni, which
+        // folds to iota: it ends no token and runs on in a model name.
+        {"\u0345IC-7300", ""},
+        {"RSP\u0345x", "RSP\u0399X"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(detect_model(c.text), c.expected) << c.text;
+    }
+}
+
 TEST(DetectType, FirstRuleWithAKeywordAnywhereDecides) {
     const Case cases[] = {
         {"Micro Icom SM-20 pour IC-7300", "Micro"},

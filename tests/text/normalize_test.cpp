@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
+#include "services/text/unicode_text.h"
+#include "services/text/utf8.h"
+
 namespace quorvane {
 namespace {
 
@@ -30,6 +36,61 @@ TEST(Normalize, CanonicalForms) {
 }
 
 // One left-to-right pass per pair: an occurrence that a replacement creates stays.
+// The character form as its steps are written: lower case (full mappings), trimmed, every
+// character outside [a-z0-9+ -] a space, white-space runs collapsed.
+std::string character_form_step_by_step(std::string_view text) {
+    const std::string lowered = to_lower(text);
+    std::string blanked;
+    const std::string_view trimmed = trim(lowered);
+    std::size_t pos = 0;
+    while (pos < trimmed.size()) {
+        const char32_t c = decode_utf8(trimmed, pos);
+        const bool kept = (c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9') || c == U'+' ||
+                          c == U' ' || c == U'-';
+        blanked += kept ? static_cast<char>(c) : ' ';
+    }
+    return collapse_whitespace(blanked);
+}
+
+// The character form is computed in one pass without lower-casing the whole text; it is the
+// same on random texts of every kind of character, those whose lower case holds an ASCII
+// letter (U+0130, the Kelvin sign) and the Greek sigma whose lower case depends on its place.
+TEST(Normalize, CharacterFormIsThatOfItsSteps) {
+    const char32_t special[] = {U'\u0130', U'\u212A', U'\u03A3', U'\u0391', U'\u00A0',
+                                U'\u2003', U'\u0085', U'\u1680', U'\u00DF', U'\u1E9E',
+                                U'\u0345', U'\u017F', U'\uFB03', U'\u0307', U'\u0131'};
+    std::mt19937 random(20261221);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        const int length = static_cast<int>(random() % 12);
+        for (int i = 0; i < length; ++i) {
+            switch (random() % 5) {
+                case 0:
+                    text += static_cast<char>(random() % 0x80);
+                    break;
+                case 1:
+                    append_utf8(text, special[random() % std::size(special)]);
+                    break;
+                case 2: {
+                    char32_t c = random() % 0x10FFFF;
+                    if (c >= 0xD800 && c <= 0xDFFF) {
+                        c = U'x';
+                    }
+                    append_utf8(text, c);
+                    break;
+                }
+                case 3:
+                    text += static_cast<char>(0x80 + random() % 0x80);  // ill-formed
+                    break;
+                default:
+                    text += "A ";
+                    break;
+            }
+        }
+        ASSERT_EQ(normalize_characters(text), character_form_step_by_step(text)) << text;
+    }
+}
+
 TEST(Normalize, AliasesAreAppliedOnceEach) {
     EXPECT_EQ(normalize("president president lincoln lincoln"), "president lincoln lincoln");
     EXPECT_EQ(normalize("lincoln ii+ lincoln 2"), "lincoln ii lincoln ii");

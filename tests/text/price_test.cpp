@@ -64,6 +64,7 @@ TEST(ExtractPrice, NumbersAreNotGluedOntoModelsTimesOrCents) {
         {"réf. 2/450 €", 0},
         {"lot_300 €", 0},
         {"(300 €)", 300},
+        {"\u034545 €", 0},  // the ypogegrammeni folds to a letter
     };
     expect_prices(cases);
 }

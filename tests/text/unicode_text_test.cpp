@@ -24,6 +24,7 @@ TEST(UnicodeText, InvalidUtf8BecomesOneReplacementPerMaximalPrefix) {
         {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},            // encoded surrogate
         {"\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
         {"\xF0\x9F\x93\xBB", "\U0001F4FB"},
+        {"\xEF\xBF\xBD\xFF", "\uFFFD\uFFFD"},  // a replacement character of the text stays
         {std::string_view("a\0b", 3), std::string_view("a\0b", 3)},
     };
     for (const auto& c : cases) {

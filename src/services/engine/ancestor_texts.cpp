@@ -1,67 +1,19 @@
 #include "services/engine/ancestor_texts.h"
 
-#include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
-#include <string>
+#include <algorithm>
 
 #include "services/text/price.h"
-#include "services/text/unicode_text.h"
 
 namespace quorvane {
 
 namespace {
 
-// Code points kept before a block's tail when only the tail is searched: more than any
-// look-behind of the price pattern reads, so a match at the tail's start is judged as in the
-// whole text.
-constexpr std::size_t LOOK_BEHIND_MARGIN = 8;
+constexpr std::size_t BLOCK_BYTES = 64;
 
-// Characters that a price match can consume: digits, white space, separators, the decimal
-// comma and the letters and signs of the currencies.
-bool can_be_in_price(UChar32 c) {
-    if (u_isdigit(c) || is_unicode_space(static_cast<char32_t>(c))) {
-        return true;
-    }
-    switch (c) {
-        case U'.':
-        case U',':
-        case U'€':
-        case U'£':
-        case U'e':
-        case U'u':
-        case U'r':
-        case U'o':
-        case U'c':
-        case U'h':
-        case U'f':
-        case U'E':
-        case U'U':
-        case U'R':
-        case U'O':
-        case U'C':
-        case U'H':
-        case U'F':
-            return true;
-        default:
-            return false;
-    }
-}
-
-// Where the text's last run of characters that a price can consume begins.
-std::size_t tail_start_of(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    std::int32_t at = static_cast<std::int32_t>(text.size());
-    while (at > 0) {
-        std::int32_t before = at;
-        UChar32 c = 0;
-        U8_PREV_OR_FFFD(bytes, 0, before, c);
-        if (!can_be_in_price(c)) {
-            break;
-        }
-        at = before;
-    }
-    return static_cast<std::size_t>(at);
+bool is_continuation_byte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
 std::size_t back_by_code_points(std::string_view text, std::size_t at, std::size_t count) {
@@ -73,53 +25,149 @@ std::size_t back_by_code_points(std::string_view text, std::size_t at, std::size
     return static_cast<std::size_t>(offset);
 }
 
-// Every price match holds one of the currencies.
-bool holds_currency(std::string_view text) {
-    if (text.find("€") != std::string_view::npos || text.find("£") != std::string_view::npos) {
-        return true;
-    }
-    const std::string lower = to_lower(text);
-    return lower.find("eur") != std::string::npos || lower.find("chf") != std::string::npos;
-}
-
 }  // namespace
 
-AncestorTexts::Facts& AncestorTexts::facts(HtmlDocument::Node node) {
-    auto [entry, inserted] = facts_.try_emplace(node.id());
-    if (inserted) {
-        const std::string_view node_text = soup_.text(node);
-        entry->second.length = code_point_length(node_text);
-        entry->second.price = extract_price(node_text);
+AncestorTexts::AncestorTexts(const HtmlDocument& soup)
+    : soup_(soup), document_text_(soup.text(soup.document())) {
+    const std::string_view text = document_text_;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto size = static_cast<std::int32_t>(text.size());
+    std::int32_t at = 0;
+    std::optional<std::size_t> run_start;
+    const auto end_run = [&](std::size_t end) {
+        const std::string_view run = text.substr(*run_start, end - *run_start);
+        if (holds_currency(run)) {
+            runs_.push_back({*run_start, end,
+                             back_by_code_points(text, *run_start, PRICE_LOOK_BEHIND),
+                             std::nullopt});
+        }
+        run_start.reset();
+    };
+    while (at < size) {
+        const std::int32_t start = at;
+        UChar32 c = 0;
+        U8_NEXT_OR_FFFD(bytes, at, size, c);
+        if (can_be_in_price(static_cast<char32_t>(c))) {
+            if (!run_start) {
+                run_start = static_cast<std::size_t>(start);
+            }
+        } else if (run_start) {
+            end_run(static_cast<std::size_t>(start));
+        }
     }
-    return entry->second;
+    if (run_start) {
+        end_run(text.size());
+    }
+    next_priced_run_.assign(runs_.size() + 1, runs_.size());
+    for (std::size_t i = runs_.size(); i > 0; --i) {
+        Run& run = runs_[i - 1];
+        run.price = search(run.context_start, run.end);
+        next_priced_run_[i - 1] = run.price ? i - 1 : next_priced_run_[i];
+    }
+    std::size_t continuation = 0;
+    for (std::size_t offset = 0; offset < text.size(); ++offset) {
+        if (offset % BLOCK_BYTES == 0) {
+            continuation_bytes_before_block_.push_back(continuation);
+        }
+        continuation += is_continuation_byte(text[offset]) ? 1 : 0;
+    }
 }
 
-std::size_t AncestorTexts::length(HtmlDocument::Node node) {
-    return facts(node).length;
+std::optional<std::int64_t> AncestorTexts::search(std::size_t from, std::size_t to) const {
+    return find_price(document_text_.substr(from, to - from));
 }
 
-std::int64_t AncestorTexts::price(HtmlDocument::Node node) {
-    return facts(node).price;
-}
-
-std::int64_t AncestorTexts::price_followed_by(HtmlDocument::Node node, std::string_view title) {
-    Facts& node_facts = facts(node);
+AncestorTexts::Stretch AncestorTexts::stretch_of(HtmlDocument::Node node) const {
     const std::string_view node_text = soup_.text(node);
-    if (!node_facts.has_tail) {
-        const std::size_t tail_start = tail_start_of(node_text);
-        node_facts.tail_context_start =
-            back_by_code_points(node_text, tail_start, LOOK_BEHIND_MARGIN);
-        node_facts.prefix_holds_currency = holds_currency(node_text.substr(0, tail_start));
-        node_facts.has_tail = true;
+    if (node_text.empty()) {
+        return {};
     }
-    // Without a currency before its tail, no match can lie there, nor start there and run on
-    // past the character that ends it: every match in the joined text starts in the tail or
-    // the title, and the text before the tail can be left out.
-    std::string_view searched = node_text;
-    if (!node_facts.prefix_holds_currency) {
-        searched = node_text.substr(node_facts.tail_context_start);
+    const auto start = static_cast<std::size_t>(node_text.data() - document_text_.data());
+    return {start, start + node_text.size()};
+}
+
+std::size_t AncestorTexts::code_points_before(std::size_t offset) const {
+    const std::size_t block = offset / BLOCK_BYTES;
+    std::size_t continuation = block < continuation_bytes_before_block_.size()
+                                   ? continuation_bytes_before_block_[block]
+                                   : 0;
+    for (std::size_t at = block * BLOCK_BYTES; at < offset; ++at) {
+        continuation += is_continuation_byte(document_text_[at]) ? 1 : 0;
     }
-    std::string text(searched);
+    return offset - continuation;
+}
+
+std::size_t AncestorTexts::length(HtmlDocument::Node node) const {
+    const Stretch stretch = stretch_of(node);
+    return code_points_before(stretch.end) - code_points_before(stretch.start);
+}
+
+std::optional<std::int64_t> AncestorTexts::first_price(Stretch stretch) const {
+    // The runs that meet the stretch; a run is searched alone unless the stretch cuts it or
+    // the context its look-behinds read, in which case the piece inside the stretch is.
+    const auto first = std::partition_point(
+        runs_.begin(), runs_.end(), [&](const Run& run) { return run.end <= stretch.start; });
+    const auto last = std::partition_point(first, runs_.end(),
+                                           [&](const Run& run) { return run.start < stretch.end; });
+    const std::size_t begin = static_cast<std::size_t>(first - runs_.begin());
+    const std::size_t end = static_cast<std::size_t>(last - runs_.begin());
+    const auto cut = [&](const Run& run) {
+        return run.context_start < stretch.start || run.end > stretch.end;
+    };
+    for (std::size_t i = begin; i < end;) {
+        const Run& run = runs_[i];
+        if (cut(run)) {
+            const std::size_t from = std::max(run.context_start, stretch.start);
+            if (auto price = search(from, std::min(run.end, stretch.end))) {
+                return price;
+            }
+            ++i;
+            continue;
+        }
+        if (run.price) {
+            return run.price;
+        }
+        // Runs the stretch holds whole are searched alone once for the page; only the first
+        // and the last can be cut, and a cut last run is searched cut, not skipped.
+        i = next_priced_run_[i + 1];
+        if (i > end - 1 && cut(runs_[end - 1])) {
+            i = end - 1;
+        }
+    }
+    return std::nullopt;
+}
+
+std::int64_t AncestorTexts::price(HtmlDocument::Node node) const {
+    const Stretch stretch = stretch_of(node);
+    return stretch.start == stretch.end ? 0 : first_price(stretch).value_or(0);
+}
+
+std::int64_t AncestorTexts::price_followed_by(HtmlDocument::Node node,
+                                              std::string_view title) const {
+    const Stretch stretch = stretch_of(node);
+    // A match that ends before the text's last run is found in the text alone; only the last
+    // run of characters that can be in a price may run on into the space and the title.
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(document_text_.data());
+    auto at = static_cast<std::int32_t>(stretch.end);
+    while (at > static_cast<std::int32_t>(stretch.start)) {
+        std::int32_t before = at;
+        UChar32 c = 0;
+        U8_PREV_OR_FFFD(bytes, static_cast<std::int32_t>(stretch.start), before, c);
+        if (!can_be_in_price(static_cast<char32_t>(c))) {
+            break;
+        }
+        at = before;
+    }
+    const auto tail_start = static_cast<std::size_t>(at);
+    if (tail_start > stretch.start) {
+        // The character before the tail ends every earlier run.
+        if (auto price = first_price({stretch.start, tail_start})) {
+            return *price;
+        }
+    }
+    const std::size_t from =
+        std::max(stretch.start, back_by_code_points(document_text_, tail_start, PRICE_LOOK_BEHIND));
+    std::string text(document_text_.substr(from, stretch.end - from));
     text += ' ';
     text += title;
     return extract_price(text);

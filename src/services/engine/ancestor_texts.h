@@ -2,42 +2,60 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "services/html/html_document.h"
 
 namespace quorvane {
 
-// What the harvesting asks of an element's text, computed once per element for one page: the
-// walk from every link asks the same ancestors again, and their texts can be the whole page.
+// What the harvesting asks of an element's text, for one page. Every element's text is a
+// stretch of the document's text, and the walk from every link asks the ancestors again, whose
+// texts can be the whole page: so the document's text is read once, into its runs of
+// characters that can hold a price, and each question about a stretch costs a search in at most
+// a few of those runs, however deep the page and however long the stretch.
 class AncestorTexts {
   public:
-    explicit AncestorTexts(const HtmlDocument& soup) : soup_(soup) {}
+    explicit AncestorTexts(const HtmlDocument& soup);
 
     std::string_view text(HtmlDocument::Node node) const { return soup_.text(node); }
-    std::size_t length(HtmlDocument::Node node);
-    std::int64_t price(HtmlDocument::Node node);
-
-    // extract_price of the node's text, one space and `title`, without copying or searching
-    // the node's text again when it holds no currency before its end.
-    std::int64_t price_followed_by(HtmlDocument::Node node, std::string_view title);
+    // In code points.
+    std::size_t length(HtmlDocument::Node node) const;
+    // extract_price of the node's text.
+    std::int64_t price(HtmlDocument::Node node) const;
+    // extract_price of the node's text, one space and `title`.
+    std::int64_t price_followed_by(HtmlDocument::Node node, std::string_view title) const;
 
   private:
-    struct Facts {
-        std::size_t length = 0;
-        std::int64_t price = 0;
-        bool has_tail = false;
-        // Where the search may begin when the text before its tail holds no currency: the
-        // tail is the end from which a price could run on into what follows the text.
-        std::size_t tail_context_start = 0;
-        bool prefix_holds_currency = false;
+    // A maximal run of characters that can be in a price and that holds a currency; only such
+    // runs can hold a match.
+    struct Run {
+        std::size_t start = 0;
+        std::size_t end = 0;
+        // Where a search of the run alone starts, so that the look-behinds see what they see in
+        // the whole text.
+        std::size_t context_start = 0;
+        std::optional<std::int64_t> price;  // of the run searched alone
     };
 
-    Facts& facts(HtmlDocument::Node node);
+    struct Stretch {
+        std::size_t start = 0;
+        std::size_t end = 0;
+    };
+    Stretch stretch_of(HtmlDocument::Node node) const;
+    // The leftmost match of the stretch's text alone, as find_price would give it.
+    std::optional<std::int64_t> first_price(Stretch stretch) const;
+    std::optional<std::int64_t> search(std::size_t from, std::size_t to) const;
+    std::size_t code_points_before(std::size_t offset) const;
 
     const HtmlDocument& soup_;
-    std::unordered_map<const void*, Facts> facts_;
+    std::string_view document_text_;
+    std::vector<Run> runs_;
+    // For each run, the first run from it on that holds a match alone (runs_.size() if none).
+    std::vector<std::size_t> next_priced_run_;
+    // Continuation bytes before each 64-byte block of the document's text.
+    std::vector<std::size_t> continuation_bytes_before_block_;
 };
 
 }  // namespace quorvane

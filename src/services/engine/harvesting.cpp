@@ -1,5 +1,6 @@
 #include "services/engine/harvesting.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -11,6 +12,8 @@
 #include "services/engine/listing_factory.h"
 #include "services/engine/listing_key.h"
 #include "services/rules/acceptance.h"
+#include "services/text/classify.h"
+#include "services/text/normalize.h"
 #include "services/text/price.h"
 #include "services/text/unicode_text.h"
 
@@ -21,51 +24,82 @@ namespace {
 constexpr int MAX_WALK_LEVELS = 6;
 constexpr std::size_t MIN_TITLE_LENGTH = 8;
 constexpr std::size_t TITLE_FROM_BLOCK_LENGTH = 160;
-// Blocks from which the normalised text of "title, space, block" is put together rather than
-// normalised for every link: on a page whose links share one block, that block can be the
-// whole page.
+// Blocks from which the normalised text of "title, space, block" and its model matches are put
+// together rather than computed for every link: on a page whose links share one block, that
+// block can be the whole page.
 constexpr std::size_t LARGE_BLOCK_BYTES = 4096;
+// The large blocks' pieces kept for the links that share them, in bytes of block text. Links
+// that share a block come together, so forgetting them all when full costs little, and it
+// keeps a page of many nested large blocks from holding each of them at once.
+constexpr std::size_t LARGE_BLOCK_CACHE_BYTES = 32 * 1024 * 1024;
 
-// Bytes of text that passes_rules normalises for this link.
-std::size_t rule_text_bytes(const std::string& title, std::string_view block,
-                            const JoinedBlockText* large_block) {
-    const bool cut = large_block != nullptr && large_block->can_cut();
-    return title.size() + 1 + (cut ? large_block->head_bytes() : block.size());
-}
+// A block shared by many links, whose normalised text and model matches are put together
+// from its pieces for each link's title.
+struct LargeBlock {
+    explicit LargeBlock(std::string_view block) : normalized(block) {}
+    JoinedBlockText normalized;
+    std::optional<SharedTextModels> models;
+};
 
-// relevant and country_ok of "title, space, block".
-bool passes_rules(const std::string& title, std::string_view block, JoinedBlockText* large_block,
-                  const PlatformQuery& query) {
-    if (large_block != nullptr && large_block->can_cut()) {
-        const std::string head = large_block->normalized_head(title);
-        const NormalizedContains contains = [&](std::string_view part) {
-            return large_block->contains(head, part);
-        };
-        return relevant_by(contains, query.terms, query.brand, query.type) &&
-               country_ok_by(contains, query.zone, query.platform);
-    }
+// relevant and country_ok of "title, space, block" and, when they pass, its classification,
+// all from one normalisation of that text.
+std::optional<Classification> passes_rules(const std::string& title, std::string_view block,
+                                           const PlatformQuery& query) {
     std::string test_text = title;
     test_text += ' ';
     test_text += block;
-    return relevant(test_text, query.terms, query.brand, query.type) &&
-           country_ok(test_text, query.zone, query.platform);
+    const std::string normalized = normalize(test_text);
+    const NormalizedContains contains = [&normalized](std::string_view part) {
+        return normalized.find(part) != std::string::npos;
+    };
+    if (!relevant_by(contains, query.terms, query.brand, query.type) ||
+        !country_ok_by(contains, query.zone, query.platform)) {
+        return std::nullopt;
+    }
+    return Classification{detect_brand_by(contains), detect_model(test_text),
+                          detect_type_by(contains)};
+}
+
+// The same on a large block, with the classification of the accepted link from the same pieces.
+std::optional<Classification> passes_rules_on(const std::string& title, std::string_view block,
+                                              LargeBlock& large_block, const PlatformQuery& query) {
+    const std::string head = large_block.normalized.normalized_head(title);
+    const NormalizedContains contains = [&](std::string_view part) {
+        return large_block.normalized.contains(head, part);
+    };
+    if (!relevant_by(contains, query.terms, query.brand, query.type) ||
+        !country_ok_by(contains, query.zone, query.platform)) {
+        return std::nullopt;
+    }
+    if (!large_block.models) {
+        large_block.models.emplace(block);
+    }
+    return Classification{detect_brand_by(contains), large_block.models->detect_model_after(title),
+                          detect_type_by(contains)};
 }
 
 }  // namespace
 
 std::vector<Listing> extract_from_soup(const PlatformQuery& query, const std::string& base_url,
-                                       const HtmlDocument& soup, std::size_t rule_text_budget) {
+                                       const HtmlDocument& soup) {
     const std::string& platform = query.platform;
     std::vector<Listing> output;
     std::unordered_set<std::string> seen_keys;
     AncestorTexts ancestors(soup);
-    std::unordered_map<const void*, JoinedBlockText> large_blocks;
+    std::unordered_map<const void*, LargeBlock> large_blocks;
+    std::size_t large_block_bytes = 0;
     for (const HtmlDocument::Node anchor : soup.links()) {
         if (static_cast<int>(output.size()) >= query.limit) {
             break;
         }
         const std::string link = resolve_link(soup, anchor, base_url);
         if (!likely_direct_listing(platform, link)) {
+            continue;
+        }
+        // A link to an ad already listed (the title link after the picture link) is dropped
+        // whatever its text gives; every test below is pure, so it need not be run.
+        std::string key = listing_key(link);
+        if (seen_keys.contains(key)) {
             continue;
         }
 
@@ -101,22 +135,28 @@ std::vector<Listing> extract_from_soup(const PlatformQuery& query, const std::st
         if (price <= 0) {
             continue;
         }
-        JoinedBlockText* large_block = nullptr;
+        std::optional<Classification> classification;
         if (block_node && block.size() > LARGE_BLOCK_BYTES) {
-            large_block = &large_blocks.try_emplace(block_node.id(), block).first->second;
+            if (!large_blocks.contains(block_node.id())) {
+                if (large_block_bytes + block.size() > LARGE_BLOCK_CACHE_BYTES) {
+                    large_blocks.clear();
+                    large_block_bytes = 0;
+                }
+                large_block_bytes += block.size();
+            }
+            LargeBlock& large_block =
+                large_blocks.try_emplace(block_node.id(), block).first->second;
+            classification = passes_rules_on(title, block, large_block, query);
+        } else {
+            classification = passes_rules(title, block, query);
         }
-        const std::size_t rule_text = rule_text_bytes(title, block, large_block);
-        if (rule_text > rule_text_budget) {
+        if (!classification) {
             continue;
         }
-        rule_text_budget -= rule_text;
-        if (!passes_rules(title, block, large_block, query)) {
-            continue;
-        }
-        Listing listing = make_listing_with_price(platform, link, title, block, query.zone, price);
-        if (seen_keys.insert(listing_key(listing.url)).second) {
-            output.push_back(std::move(listing));
-        }
+        Listing listing = make_listing_with_price(platform, link, title, block, query.zone, price,
+                                                  std::move(*classification));
+        seen_keys.insert(std::move(key));
+        output.push_back(std::move(listing));
     }
     return output;
 }

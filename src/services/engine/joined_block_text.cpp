@@ -2,45 +2,43 @@
 
 #include <algorithm>
 
-#include "data/catalog.h"
 #include "services/text/normalize.h"
 
 namespace quorvane {
 
-namespace {
-
-constexpr bool in_some_alias_key(char c) {
-    return std::any_of(ALIASES.begin(), ALIASES.end(), [c](const Alias& alias) {
-        return alias.key.find(c) != std::string_view::npos;
-    });
-}
-
-// An ASCII byte always ends the UTF-8 sequence before it, so the block can be cut there.
-bool can_cut_at(char c) {
-    const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    const bool kept = (lower >= 'a' && lower <= 'z') || (lower >= '0' && lower <= '9') ||
-                      lower == '+' || lower == '-';
-    return kept && !in_some_alias_key(lower);
-}
-
-}  // namespace
-
-JoinedBlockText::JoinedBlockText(std::string_view block)
-    : block_(block), cut_(std::find_if(block.begin(), block.end(), can_cut_at) - block.begin()) {
-    if (cut_ == block.size()) {
-        cut_ = std::string_view::npos;
-        return;
+JoinedBlockText::JoinedBlockText(std::string_view block) {
+    characters_ = normalize_characters(block);
+    blank_ = characters_.empty();
+    if (characters_.starts_with(' ')) {
+        leading_space_ = true;
+        characters_.erase(0, 1);
     }
-    // The normalised rest starts with the cut character, which the head ends with.
-    normalized_rest_ = normalize(block.substr(cut_));
-    normalized_rest_.erase(0, 1);
+    // The joined form has a space before the block's.
+    while (
+        split_ < characters_.size() &&
+        !aliases_split_between(split_ == 0 ? ' ' : characters_[split_ - 1], characters_[split_])) {
+        ++split_;
+    }
+    normalized_rest_ = apply_aliases(characters_.substr(split_));
 }
 
 std::string JoinedBlockText::normalized_head(std::string_view title) const {
-    std::string head(title);
-    head += ' ';
-    head += block_.substr(0, cut_ + 1);
-    return normalize(head);
+    std::string head = normalize_characters(title);
+    if (blank_) {
+        return apply_aliases(std::move(head));
+    }
+    if (head.empty()) {
+        // Trimming the joined text leaves the block's form as it is alone.
+        head.assign(leading_space_ ? 1 : 0, ' ');
+    } else {
+        // The title's form ends with at most one space, which meets the joining one.
+        if (head.ends_with(' ')) {
+            head.pop_back();
+        }
+        head += ' ';
+    }
+    head.append(characters_, 0, split_);
+    return apply_aliases(std::move(head));
 }
 
 bool JoinedBlockText::contains(std::string_view normalized_head, std::string_view part) {

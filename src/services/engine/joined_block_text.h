@@ -10,32 +10,32 @@ namespace quorvane {
 // normalize("title, space, block") for the many titles that share one large block, known
 // through which normalised parts it contains, without normalising the block for each title.
 //
-// The block is cut at its first ASCII character that normalize keeps as itself and that no
-// alias key holds. Lower-casing and blanking act per character (the one context, the Greek
-// final sigma, gives a character that is blanked either way), white-space runs and trimming
-// stop at such a character, and no alias occurrence can take it in. So the normalised joined
-// text is the normalised "title, space, block up to the cut character" followed by the
-// normalised rest of the block, which is computed once.
+// Before its aliases, normalize works character by character (the one context, the Greek
+// final sigma, gives a character that is blanked either way), so the character form of the
+// joined text is that of the title, one space, and that of the block, computed once. That form
+// is split where the aliases cannot reach across (aliases_split_between): the block's part
+// after the split is aliased once, and per title only the title and the block's part before
+// the split, which real texts end within their first few words.
 class JoinedBlockText {
   public:
     explicit JoinedBlockText(std::string_view block);
 
-    // False when the block holds no character to cut at.
-    bool can_cut() const { return cut_ != std::string_view::npos; }
-
-    // normalize of "title, space, block up to and with the cut character".
+    // The normalised joined text of `title` up to the split; the rest is shared.
     std::string normalized_head(std::string_view title) const;
-    // How many bytes of the block normalized_head takes in.
-    std::size_t head_bytes() const { return cut_ + 1; }
 
     // Whether the normalised joined text, given by the normalized_head of its title, contains
     // `part`.
     bool contains(std::string_view normalized_head, std::string_view part);
 
   private:
-    std::string_view block_;
-    std::size_t cut_;
-    // The normalised block from the cut character on, without that character.
+    // The block's character form, without its leading space.
+    std::string characters_;
+    // Whether that form began with a space, which stays when the title is blank.
+    bool leading_space_ = false;
+    // Whether the block is white space alone, which trimming the joined text drops.
+    bool blank_ = false;
+    // Where the character form is split: the normalised rest starts there.
+    std::size_t split_ = 0;
     std::string normalized_rest_;
     std::unordered_map<std::string, bool> rest_contains_;
 };

@@ -27,18 +27,23 @@ std::string today_iso_date() {
     return text;
 }
 
-Listing make_listing_with_price(std::string_view platform, std::string_view link,
-                                std::string_view title, std::string_view block_text,
-                                std::string_view zone, std::int64_t price) {
+Classification classify(std::string_view title, std::string_view block_text) {
     std::string described(title);
     described += ' ';
     described += block_text;
+    return {detect_brand(described), detect_model(described), detect_type(described)};
+}
+
+Listing make_listing_with_price(std::string_view platform, std::string_view link,
+                                std::string_view title, std::string_view block_text,
+                                std::string_view zone, std::int64_t price,
+                                Classification classification) {
     Listing listing;
     listing.title =
         std::string(first_code_points(title.empty() ? block_text : title, MAX_TITLE_LENGTH));
-    listing.brand = detect_brand(described);
-    listing.model = detect_model(described);
-    listing.type = detect_type(described);
+    listing.brand = std::move(classification.brand);
+    listing.model = std::move(classification.model);
+    listing.type = std::move(classification.type);
     listing.price = price;
     listing.currency = EURO;
     listing.country = country_for(platform, zone);
@@ -57,7 +62,8 @@ std::optional<Listing> make_listing(const std::string& platform, const std::stri
     if (price <= 0) {
         return std::nullopt;
     }
-    return make_listing_with_price(platform, link, title, block_text, zone, price);
+    return make_listing_with_price(platform, link, title, block_text, zone, price,
+                                   classify(title, block_text));
 }
 
 }  // namespace quorvane

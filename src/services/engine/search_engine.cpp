@@ -109,9 +109,8 @@ std::vector<Listing> SearchEngine::_fetch_platform_via_web_index(const PlatformQ
 
 std::vector<Listing> SearchEngine::_extract_from_soup(const PlatformQuery& query,
                                                       const std::string& base_url,
-                                                      const HtmlDocument& soup,
-                                                      std::size_t rule_text_budget) {
-    return extract_from_soup(query, base_url, soup, rule_text_budget);
+                                                      const HtmlDocument& soup) {
+    return extract_from_soup(query, base_url, soup);
 }
 
 std::optional<Listing> SearchEngine::_make_listing(const std::string& platform,

@@ -69,8 +69,7 @@ class SearchEngine {
     // Harvesting (harvesting.h, listing_factory.h, detail/redirect_url.h).
     static std::vector<Listing> _extract_from_soup(const PlatformQuery& query,
                                                    const std::string& base_url,
-                                                   const HtmlDocument& soup,
-                                                   std::size_t rule_text_budget = RULE_TEXT_BUDGET);
+                                                   const HtmlDocument& soup);
     static std::optional<Listing> _make_listing(const std::string& platform,
                                                 const std::string& link, const std::string& title,
                                                 const std::string& block_text,

@@ -4,7 +4,7 @@
 
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "services/html/gumbo_memory.h"
@@ -71,23 +71,40 @@ void append_piece(std::string& text, std::string_view piece) {
     text.append(piece);
 }
 
-std::unordered_set<const GumboNode*> hidden_elements(const GumboNode* document) {
-    std::unordered_set<const GumboNode*> hidden;
-    walk_descendants(document, [&hidden](const GumboNode* node) {
-        if (!is_element(node) || !hides_text(node)) {
-            return true;
-        }
-        hidden.insert(node);
-        walk_descendants(node, [&hidden](const GumboNode* inner) {
-            if (is_element(inner)) {
-                hidden.insert(inner);
+// Every element's text is one contiguous run of the document's text: its pieces are trimmed
+// and never empty, and joined with one space, so the text of a node is the stretch from its
+// first piece to its last. One walk builds the document's text and the span of every element.
+struct TextSpans {
+    std::string text;
+    std::unordered_map<const GumboNode*, std::pair<std::size_t, std::size_t>> spans;
+
+    explicit TextSpans(const GumboNode* document) {
+        struct Frame {
+            const GumboNode* node;
+            unsigned next_child;
+            std::size_t start;  // where the node's first piece starts, once there is one
+        };
+        std::vector<Frame> open{{document, 0, 0}};
+        while (!open.empty()) {
+            Frame& frame = open.back();
+            const GumboVector& children = children_of(frame.node);
+            if (frame.next_child == children.length) {
+                // Without a piece of its own, the text of the node is empty.
+                const bool has_piece = frame.start < text.size();
+                spans.emplace(frame.node, has_piece ? std::pair(frame.start, text.size())
+                                                    : std::pair<std::size_t, std::size_t>(0, 0));
+                open.pop_back();
+                continue;
             }
-            return true;
-        });
-        return false;
-    });
-    return hidden;
-}
+            const auto* child = static_cast<const GumboNode*>(children.data[frame.next_child++]);
+            if (is_text(child)) {
+                append_piece(text, collapse_whitespace(trim(child->v.text.text)));
+            } else if (is_element(child) && !hides_text(child)) {
+                open.push_back({child, 0, text.empty() ? 0 : text.size() + 1});
+            }
+        }
+    }
+};
 
 }  // namespace
 
@@ -106,10 +123,10 @@ struct HtmlDocument::Impl {
     GumboMemory memory;
     std::string html;
     GumboOutput* output = nullptr;
-    std::unordered_map<const GumboNode*, std::string> texts;
-    // Elements inside script, style and template elements, those elements included: their
-    // text is empty wherever one starts. Gathered at the first request for a text.
-    std::optional<std::unordered_set<const GumboNode*>> hidden;
+    // Built at the first request for a text. Elements inside script, style and template
+    // elements, those elements included, have no span: their text is empty wherever one
+    // starts.
+    std::optional<TextSpans> texts;
 };
 
 HtmlDocument::HtmlDocument(std::string_view utf8_html) : impl_(std::make_unique<Impl>(utf8_html)) {}
@@ -155,34 +172,15 @@ std::string_view HtmlDocument::text(Node node) const {
     if (root == nullptr || !has_children(root)) {
         return {};
     }
-    if (const auto known = impl_->texts.find(root); known != impl_->texts.end()) {
-        return known->second;
+    if (!impl_->texts) {
+        impl_->texts.emplace(impl_->output->document);
     }
-    if (!impl_->hidden) {
-        impl_->hidden = hidden_elements(impl_->output->document);
+    const auto span = impl_->texts->spans.find(root);
+    if (span == impl_->texts->spans.end()) {
+        return {};
     }
-    if (impl_->hidden->contains(root)) {
-        return impl_->texts.emplace(root, std::string()).first->second;
-    }
-    // Pieces are trimmed and never empty, so a descendant's finished text stands for all the
-    // pieces below it.
-    std::string text;
-    const auto& texts = impl_->texts;
-    walk_descendants(root, [&text, &texts](const GumboNode* descendant) {
-        if (is_text(descendant)) {
-            append_piece(text, collapse_whitespace(trim(descendant->v.text.text)));
-            return false;
-        }
-        if (!is_element(descendant) || hides_text(descendant)) {
-            return false;
-        }
-        if (const auto known = texts.find(descendant); known != texts.end()) {
-            append_piece(text, known->second);
-            return false;
-        }
-        return true;
-    });
-    return impl_->texts.emplace(root, std::move(text)).first->second;
+    const auto [start, end] = span->second;
+    return std::string_view(impl_->texts->text).substr(start, end - start);
 }
 
 std::optional<std::string> HtmlDocument::title() const {

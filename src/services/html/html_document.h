@@ -45,8 +45,9 @@ class HtmlDocument {
 
     // Element text: descendant text nodes in document order (not comments, nor the contents
     // of script, style and template elements), each trimmed, empty ones dropped, joined with
-    // one space, then every run of white space collapsed to one space. Computed once per node
-    // and kept; the view lives as long as the document. Thread-compatible, not thread-safe.
+    // one space, then every run of white space collapsed to one space. The document's text is
+    // built once, at the first call, and every element's text is a view into it that lives as
+    // long as the document. Thread-compatible, not thread-safe.
     std::string_view text(Node node) const;
 
     // The first title element's text nodes, each trimmed, empty ones dropped, joined with one

@@ -23,9 +23,15 @@ const std::array<std::string, BRANDS.size()>& normalized_brand_names() {
 
 std::string detect_brand(std::string_view text) {
     const std::string normalized = normalize(text);
+    return detect_brand_by([&normalized](std::string_view name) {
+        return normalized.find(name) != std::string::npos;
+    });
+}
+
+std::string detect_brand_by(const std::function<bool(std::string_view name)>& contains) {
     const auto& names = normalized_brand_names();
     for (std::size_t i = 0; i < BRANDS.size(); ++i) {
-        if (normalized.find(names[i]) != std::string::npos) {
+        if (contains(names[i])) {
             return std::string(BRANDS[i]);
         }
     }

@@ -1,17 +1,37 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorvane {
 
 // The first name of BRANDS found in the normalised text, or "Non détecté".
 std::string detect_brand(std::string_view text);
 
+// detect_brand of a normalised text known only through whether it contains a normalised name.
+std::string detect_brand_by(const std::function<bool(std::string_view name)>& contains);
+
 // The leftmost match of the first model pattern that matches the raw text, upper-cased with
 // spaces turned into hyphens; empty when none matches.
 std::string detect_model(std::string_view text);
+
+// detect_model of "title, space, text" for the many titles that share one long text. The text
+// is searched once; per title, only the title and the text's first word, since a model name
+// that starts in the title and runs on into the text takes in the space between them and no
+// further white space.
+class SharedTextModels {
+  public:
+    explicit SharedTextModels(std::string_view text);
+    std::string detect_model_after(std::string_view title) const;
+
+  private:
+    std::string_view first_word_;
+    // What each model pattern gives on the text alone, in priority order; nullopt for none.
+    std::vector<std::optional<std::string>> text_models_;
+};
 
 // The equipment type given by the first type rule with a keyword in the normalised text;
 // "Transceiver HF" when none applies.

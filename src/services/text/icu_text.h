@@ -20,4 +20,8 @@ std::string to_utf8(const icu::UnicodeString& text);
 // pattern that fails to compile is a programming error and aborts the process.
 std::unique_ptr<const icu::RegexPattern> compile_case_insensitive(std::string_view pattern);
 
+// This thread's matcher of the pattern, reset to search `text`, which must outlive its use:
+// creating a matcher per search costs more than a short search.
+icu::RegexMatcher& thread_matcher(const icu::RegexPattern& pattern, const icu::UnicodeString& text);
+
 }  // namespace quorvane

@@ -1,5 +1,7 @@
 #include "services/text/normalize.h"
 
+#include <algorithm>
+
 #include "data/catalog.h"
 #include "services/text/unicode_text.h"
 #include "services/text/utf8.h"
@@ -13,16 +15,28 @@ bool survives_normalisation(char32_t c) {
            c == U'-';
 }
 
-// Every character outside [a-z0-9+ -] becomes one space.
-std::string blank_out_other_characters(std::string_view text) {
-    std::string result;
-    result.reserve(text.size());
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const char32_t c = decode_utf8(text, pos);
-        result += survives_normalisation(c) ? static_cast<char>(c) : ' ';
+// Appends the character form of one code point of the trimmed text: its lower case, with every
+// character outside [a-z0-9+ -] turned into a space and runs of spaces kept to one. Outside
+// ASCII, the full lower case of only two characters holds an ASCII character (U+0130 gives i
+// and a combining dot, the Kelvin sign gives k), and lower-casing keeps white space as white
+// space, so the rest of the text need not be lower-cased to be blanked.
+void append_character_form(std::string& form, char32_t c) {
+    const auto put = [&form](char kept) {
+        if (kept != ' ' || form.empty() || form.back() != ' ') {
+            form += kept;
+        }
+    };
+    if (c < 0x80) {
+        const char32_t lower = c >= U'A' && c <= U'Z' ? c - U'A' + U'a' : c;
+        put(survives_normalisation(lower) ? static_cast<char>(lower) : ' ');
+    } else if (c == U'\u0130') {
+        put('i');
+        put(' ');
+    } else if (c == U'\u212A') {
+        put('k');
+    } else {
+        put(' ');
     }
-    return result;
 }
 
 // Every occurrence of `key`, scanning left to right without overlaps.
@@ -37,15 +51,62 @@ std::string replace_all(const std::string& text, std::string_view key,
     return result.append(text, from);
 }
 
+// No alias key overlaps itself, so replacing its occurrences left to right replaces every
+// occurrence, and each one is decided by the characters it covers alone.
+constexpr bool overlaps_itself(std::string_view key) {
+    for (std::size_t shift = 1; shift < key.size(); ++shift) {
+        if (key.substr(shift) == key.substr(0, key.size() - shift)) {
+            return true;
+        }
+    }
+    return false;
+}
+static_assert(std::none_of(ALIASES.begin(), ALIASES.end(),
+                           [](const Alias& alias) { return overlaps_itself(alias.key); }));
+
+constexpr bool some_key(auto holds) {
+    return std::any_of(ALIASES.begin(), ALIASES.end(),
+                       [&](const Alias& alias) { return holds(alias.key); });
+}
+
 }  // namespace
 
 std::string normalize(std::string_view text) {
-    const std::string lowered = to_lower(text);
-    std::string result = collapse_whitespace(blank_out_other_characters(trim(lowered)));
-    for (const Alias& alias : ALIASES) {
-        result = replace_all(result, alias.key, alias.replacement);
+    return apply_aliases(normalize_characters(text));
+}
+
+std::string normalize_characters(std::string_view text) {
+    // Lower-casing keeps white space as it is, so the text is trimmed before it.
+    const std::string_view trimmed = trim(text);
+    std::string form;
+    form.reserve(trimmed.size());
+    std::size_t pos = 0;
+    while (pos < trimmed.size()) {
+        append_character_form(form, decode_utf8(trimmed, pos));
     }
-    return result;
+    return form;
+}
+
+std::string apply_aliases(std::string character_form) {
+    for (const Alias& alias : ALIASES) {
+        character_form = replace_all(character_form, alias.key, alias.replacement);
+    }
+    return character_form;
+}
+
+bool aliases_split_between(char before, char after) {
+    // No occurrence can ever cover a character that no key holds.
+    if (!some_key([&](std::string_view key) { return key.find(after) != key.npos; })) {
+        return true;
+    }
+    // Otherwise both characters stay as they are through every alias, and no occurrence
+    // covers both, when no key ends with `before`, none starts with `after` and none holds
+    // the two side by side.
+    const char pair[] = {before, after};
+    return !some_key([&](std::string_view key) {
+        return key.ends_with(before) || key.starts_with(after) ||
+               key.find(std::string_view(pair, 2)) != key.npos;
+    });
 }
 
 }  // namespace quorvane

@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <memory>
+#include <string>
 
 #include "services/text/icu_text.h"
 #include "services/text/unicode_text.h"
@@ -20,6 +21,9 @@ namespace {
 // A number before its currency must start a token, so that a model number (IC-7300 950 €),
 // a time (09:46 380 €) or the cents of "12,50" are not glued onto the price; a number after
 // its currency may not run on into further digits.
+//
+// The look-behinds read at most two code points (PRICE_LOOK_BEHIND), and every character a
+// match takes in is one of can_be_in_price's; changing the pattern means changing those too.
 //
 // The grouped form reads at most seven groups: more than six can never fit a 64-bit price,
 // and the bound keeps the search linear on long runs of digit groups, which an unbounded
@@ -62,16 +66,37 @@ std::int64_t number_value(const icu::UnicodeString& number) {
 
 }  // namespace
 
-std::int64_t extract_price(std::string_view text) {
+bool can_be_in_price(char32_t c) {
+    if (u_isdigit(static_cast<UChar32>(c)) || is_unicode_space(c)) {
+        return true;
+    }
+    // The separators and the decimal comma, the signs, and the letters of EUR, euro and CHF.
+    constexpr std::u32string_view OTHERS = U".,€£eurochfEUROCHF";
+    return OTHERS.find(c) != std::u32string_view::npos;
+}
+
+bool holds_currency(std::string_view text) {
+    if (text.find("€") != std::string_view::npos || text.find("£") != std::string_view::npos) {
+        return true;
+    }
+    const std::string lower = to_lower(text);
+    return lower.find("eur") != std::string::npos || lower.find("chf") != std::string::npos;
+}
+
+std::optional<std::int64_t> find_price(std::string_view text) {
     const icu::UnicodeString unicode = to_icu(text);
     UErrorCode status = U_ZERO_ERROR;
-    const std::unique_ptr<icu::RegexMatcher> matcher(price_pattern().matcher(unicode, status));
-    if (U_FAILURE(status) || !matcher->find(status) || U_FAILURE(status)) {
-        return 0;
+    icu::RegexMatcher* const matcher = &thread_matcher(price_pattern(), unicode);
+    if (!matcher->find(status) || U_FAILURE(status)) {
+        return std::nullopt;
     }
     const int group = matcher->start(1, status) >= 0 ? 1 : 2;
     const icu::UnicodeString number = matcher->group(group, status);
     return U_FAILURE(status) ? 0 : number_value(number);
+}
+
+std::int64_t extract_price(std::string_view text) {
+    return find_price(text).value_or(0);
 }
 
 }  // namespace quorvane

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace quorvane {
@@ -10,5 +12,25 @@ namespace quorvane {
 // value. 0 when the text holds no price, or when the number does not fit in 64 bits (such a
 // number is treated as no price rather than cut or wrapped).
 std::int64_t extract_price(std::string_view text);
+
+// The value of the leftmost match, 0 when its number does not fit; nullopt when the text holds
+// no match at all.
+std::optional<std::int64_t> find_price(std::string_view text);
+
+// What a match of the price pattern is made of, for callers that search only part of a text.
+
+// Every match is made of such characters only, holds a currency, and reads no character after
+// its end but the one its look-ahead tests, which is a digit: a match therefore lies inside one
+// run of characters that can be in a price, and searching that run alone finds it.
+
+// Whether a match can take in the character: a digit of any script, white space, a dot or a
+// comma, or a letter or sign of a currency (either case).
+bool can_be_in_price(char32_t c);
+
+// Whether the text holds a currency, as every match does (either case).
+bool holds_currency(std::string_view text);
+
+// Code points before a match that the pattern's look-behinds read, at most.
+inline constexpr std::size_t PRICE_LOOK_BEHIND = 2;
 
 }  // namespace quorvane

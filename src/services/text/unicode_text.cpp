@@ -11,26 +11,68 @@
 namespace quorvane {
 
 std::string to_valid_utf8(std::string_view bytes) {
+    // Runs of well-formed sequences are copied as they are.
+    constexpr std::string_view ENCODED_REPLACEMENT = "\xEF\xBF\xBD";
     std::string result;
     result.reserve(bytes.size());
+    std::size_t run_start = 0;
     std::size_t pos = 0;
     while (pos < bytes.size()) {
-        append_utf8(result, decode_utf8(bytes, pos));
+        if (static_cast<unsigned char>(bytes[pos]) < 0x80) {
+            ++pos;
+            continue;
+        }
+        const std::size_t start = pos;
+        if (decode_utf8_sequence(bytes, pos) == REPLACEMENT_CHARACTER &&
+            bytes.substr(start, pos - start) != ENCODED_REPLACEMENT) {
+            result.append(bytes, run_start, start - run_start);
+            append_utf8(result, REPLACEMENT_CHARACTER);
+            run_start = pos;
+        }
+    }
+    return result.append(bytes, run_start);
+}
+
+namespace {
+
+bool is_ascii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// ASCII text maps letter by letter, as the full mappings map it.
+std::string ascii_mapped(std::string_view text, char from, char to) {
+    std::string result(text);
+    for (char& c : result) {
+        if (c >= from && c <= static_cast<char>(from + 25)) {
+            c = static_cast<char>(c - from + to);
+        }
     }
     return result;
 }
 
+}  // namespace
+
 std::string to_lower(std::string_view text) {
+    if (is_ascii(text)) {
+        return ascii_mapped(text, 'A', 'a');
+    }
     icu::UnicodeString unicode = to_icu(text);
     return to_utf8(unicode.toLower(icu::Locale::getRoot()));
 }
 
 std::string to_upper(std::string_view text) {
+    if (is_ascii(text)) {
+        return ascii_mapped(text, 'a', 'A');
+    }
     icu::UnicodeString unicode = to_icu(text);
     return to_utf8(unicode.toUpper(icu::Locale::getRoot()));
 }
 
 bool is_unicode_space(char32_t c) {
+    if (c < 0x80) {
+        return c == U' ' || (c >= U'\t' && c <= U'\r');
+    }
     return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE) != 0;
 }
 

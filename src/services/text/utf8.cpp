@@ -2,11 +2,8 @@
 
 namespace quorvane {
 
-char32_t decode_utf8(std::string_view text, std::size_t& pos) {
+char32_t decode_utf8_sequence(std::string_view text, std::size_t& pos) {
     const auto lead = static_cast<unsigned char>(text[pos++]);
-    if (lead < 0x80) {
-        return lead;
-    }
     // Well-formed sequences as tabled in the Unicode standard (section 3.9): the first trail
     // byte of some leads has a narrower range, which rules out overlong forms, surrogates
     // and code points above U+10FFFF.
