@@ -48,7 +48,8 @@ nlohmann::json load_config(const std::filesystem::path& file) {
     nlohmann::json config;
     try {
         config = nlohmann::json::parse(bytes);
-    } catch (const nlohmann::json::parse_error& error) {
+    } catch (const nlohmann::json::exception& error) {
+        // parse_error, and out_of_range for a number beyond a double ("1e400").
         fail(file, std::string("is not valid JSON: ") + error.what());
     }
     if (!config.is_object()) {

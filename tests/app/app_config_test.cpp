@@ -63,6 +63,7 @@ void AppConfigTest::rejects_unusable_files_data() {
     QTest::newRow("invalid JSON") << std::string("{\"sounds_enabled\": tru}") << "JSON";
     QTest::newRow("empty file") << std::string() << "JSON";
     QTest::newRow("trailing garbage") << std::string("{} {}") << "JSON";
+    QTest::newRow("number beyond a double") << std::string("{\"sounds_enabled\": 1e400}") << "JSON";
     QTest::newRow("array") << std::string("[true]") << "not an object";
     QTest::newRow("text") << std::string("\"sounds_enabled\"") << "not an object";
     QTest::newRow("null") << std::string("null") << "not an object";
