@@ -4,7 +4,7 @@ BENCH_BUILD := build/bench
 PACKAGE_BUILD := build/package
 JOBS := $(shell nproc)
 
-.PHONY: run test demo screenshots bench build format package
+.PHONY: run test demo screenshots bench build format package fuzz
 
 build:
 	scripts/install-deps.sh
@@ -34,6 +34,11 @@ bench:
 		-DQUORVANE_BUILD_TESTS=OFF -DQUORVANE_BUILD_BENCH=ON >/dev/null
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	$(BENCH_BUILD)/bench/process_bench $(BENCH_BUILD)/src/cli/quorvane-cli $(BENCH_BUILD)/bench/bare_parse
+
+# Runs every libFuzzer target for FUZZ_SECONDS (default 60) each; see docs/fuzzing.md.
+fuzz:
+	scripts/install-deps.sh
+	scripts/fuzz.sh
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -2,7 +2,7 @@
 # Installs what is missing, then builds and runs every test three times over:
 # a normal build, an address+undefined sanitizer build, and a thread sanitizer build of the
 # engine's concurrency tests (Qt's libraries are not instrumented, so the desktop program is
-# left out of that one).
+# left out of that one); then runs each fuzz target for 20 seconds.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 scripts/install-deps.sh
@@ -68,4 +68,6 @@ package_test build/release
 configure_and_test build/asan "" all -DCMAKE_BUILD_TYPE=Debug -DQUORVANE_SANITIZE=address,undefined
 configure_and_test build/tsan "-L concurrency" concurrency_tests -DCMAKE_BUILD_TYPE=Debug \
     -DQUORVANE_SANITIZE=thread -DQUORVANE_BUILD_APP=OFF
+# Each fuzz target briefly, to prove that they build and run; `make fuzz` runs them longer.
+FUZZ_SECONDS=20 scripts/fuzz.sh
 echo "=== all test builds passed"

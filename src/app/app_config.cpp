@@ -66,6 +66,9 @@ nlohmann::json load_config(const std::filesystem::path& file) {
     } catch (const nlohmann::json::parse_error& error) {
         fail(file,
              "n'est pas un JSON valide (erreur à l'octet " + std::to_string(error.byte) + ")");
+    } catch (const nlohmann::json::exception&) {
+        // out_of_range, for a number beyond a double ("1e400").
+        fail(file, "n'est pas un JSON valide (nombre hors limites)");
     }
     if (!config.is_object()) {
         fail(file, "contient " + json_kind(config) + ", pas un objet JSON");

@@ -66,6 +66,8 @@ void AppConfigTest::rejects_unusable_files_data() {
                                   << "n'est pas un JSON valide";
     QTest::newRow("empty file") << std::string() << "JSON";
     QTest::newRow("trailing garbage") << std::string("{} {}") << "JSON";
+    QTest::newRow("number beyond a double")
+        << std::string("{\"sounds_enabled\": 1e400}") << "n'est pas un JSON valide";
     QTest::newRow("array") << std::string("[true]") << "contient un tableau, pas un objet";
     QTest::newRow("text") << std::string("\"sounds_enabled\"") << "contient un texte, pas un objet";
     QTest::newRow("null") << std::string("null") << "pas un objet";

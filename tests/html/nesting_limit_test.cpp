@@ -1,11 +1,15 @@
 #include "services/html/nesting_limit.h"
 
 #include <gtest/gtest.h>
+#include <gumbo.h>
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/real_pages.h"
 
@@ -18,6 +22,49 @@ std::string repeated(std::string_view piece, int count) {
         text += piece;
     }
     return text;
+}
+
+struct ParsedDepth {
+    std::size_t depth = 0;
+    // Whether the adoption agency moved an element up after it was built deeper.
+    bool lifted = false;
+};
+
+// The depth of the tree that gumbo builds, html, head and body not counted.
+ParsedDepth parse_depth(std::string_view html) {
+    GumboOutput* const output =
+        gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size());
+    ParsedDepth result;
+    std::vector<std::pair<const GumboNode*, std::size_t>> pending{{output->document, 0}};
+    while (!pending.empty()) {
+        const auto [node, depth] = pending.back();
+        pending.pop_back();
+        const bool element = node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE;
+        if (!element && node->type != GUMBO_NODE_DOCUMENT) {
+            continue;
+        }
+        const bool counted =
+            element && node != output->root &&
+            !(node->parent == output->root &&
+              (node->v.element.tag == GUMBO_TAG_HEAD || node->v.element.tag == GUMBO_TAG_BODY));
+        const std::size_t own = depth + (counted ? 1 : 0);
+        result.depth = std::max(result.depth, own);
+        result.lifted =
+            result.lifted ||
+            (element && (node->parse_flags & (GUMBO_INSERTION_ADOPTION_AGENCY_MOVED |
+                                              GUMBO_INSERTION_ADOPTION_AGENCY_CLONED)) != 0);
+        const GumboVector& children =
+            element ? node->v.element.children : node->v.document.children;
+        for (unsigned i = 0; i < children.length; ++i) {
+            pending.emplace_back(static_cast<const GumboNode*>(children.data[i]), own);
+        }
+    }
+    gumbo_destroy_output(&kGumboDefaultOptions, output);
+    return result;
+}
+
+std::size_t parsed_depth(std::string_view html) {
+    return parse_depth(html).depth;
 }
 
 TEST(LimitNesting, LeavesMarkupWithinTheLimitAsItIs) {
@@ -40,6 +87,239 @@ TEST(LimitNesting, DropsTagsBeyondTheLimitWithTheirEndTagsAndKeepsTheText) {
     // A formatting element closed by its container's end tag counts until its own end tag.
     EXPECT_EQ(limit_nesting("<div><b></div><div><i></div><u>x</u></i><u>y", 2),
               "<div><b></div><div></div><u>x</u><u>y");
+}
+
+// Formatting elements left unclosed in table cells, paragraphs and list items: the parser
+// forgets them at the end of each cell and keeps at most three identical ones otherwise, so
+// the tree stays shallow however many there are.
+TEST(LimitNesting, ChangesNoPageOfUnclosedFormattingElements) {
+    const std::string listing =
+        "<div><div><span><a href='/itm/1'>Yaesu FT-817</a> 350 €</span></div></div>";
+    const std::vector<std::string> pages = {
+        "<table>" + repeated("<tr><td><b>x</td><td><font color=red>y</td>", 600) + "</table>" +
+            listing,
+        repeated("<p><b>x</p>", 600) + listing,
+        "<ul>" + repeated("<li><i>x</li>", 600) + "</ul>" + listing,
+        repeated("<div><b><i>x</div>", 600) + listing,
+    };
+    for (const std::string& page : pages) {
+        ASSERT_LE(parsed_depth(page), MAX_NESTING_DEPTH);
+        EXPECT_EQ(limit_nesting(page, MAX_NESTING_DEPTH), page) << page.substr(0, 60);
+    }
+}
+
+// Markup that the tokenizer reads otherwise than a plain tag scanner would.
+TEST(LimitNesting, ReadsMarkupAsTheTokenizerDoes) {
+    constexpr std::size_t cap = 8;
+    const std::string deep = repeated("<div>", 40) + "x";
+    // What hides deep nesting from a plain scanner: each must be flattened.
+    const std::vector<std::string> hiding = {
+        "<svg><title></svg>" + deep + "</title>",
+        "<math><style></math>" + deep + "</style>",
+        "<head><noscript>" + deep + "</noscript></head>",
+        "<!-- a --!>" + deep + "-->",
+        "<div a=b=\"c>" + deep + "<p title=\"d\">",
+        "<div =\"c>" + deep + "<p title=\"d\">",
+        "<div a=\"b\"c=\"d>" + deep + "\">",
+        "<!-->" + deep,
+        "<!--->" + deep,
+        "<script></scriptx>" + deep,
+    };
+    for (const std::string& page : hiding) {
+        EXPECT_LE(parsed_depth(limit_nesting(page, cap)), cap + NESTING_MARGIN) << page;
+    }
+    // What only looks deep: each must come through as it is.
+    const std::vector<std::string> shallow = {
+        "<script><!--<script></script>" + deep + "--></script>",
+        "<svg><![CDATA[ > " + deep + "]]></svg>",
+        "<svg><desc><style>" + deep + "</style></desc></svg>",
+        "<textarea>" + deep + "</TEXTAREA >",
+        "<select>" + deep + "</select>",
+        "<table>" + repeated("<td>", 40) + "</table>",
+        "<plaintext>" + deep,
+        "<title>" + deep + "</title>",
+    };
+    for (const std::string& page : shallow) {
+        ASSERT_LE(parsed_depth(page), cap) << page;
+        EXPECT_EQ(limit_nesting(page, cap), page);
+    }
+}
+
+// Markup on which gumbo 0.10.1 fails an assertion and aborts the process: the text of a CDATA
+// section at an SVG or MathML integration point in a table (an empty comment after the section
+// avoids it), and an SVG element named select, which it takes for an HTML one (it is left out).
+TEST(LimitNesting, KeepsPagesFromAbortingTheParser) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"<table><math><mtext><![CDATA[x]]> y", "<table><math><mtext><![CDATA[x]]><!----> y"},
+        {"<table><svg><desc><![CDATA[x]]></x>y", "<table><svg><desc><![CDATA[x]]><!----></x>y"},
+        {"<table><svg><select><title><div></title><select><caption>",
+         "<table><svg><title><div></title><select><caption>"},
+    };
+    for (const auto& [page, expected] : cases) {
+        const std::string limited = limit_nesting(page, MAX_NESTING_DEPTH);
+        EXPECT_EQ(limited, expected);
+        EXPECT_LE(parsed_depth(limited), 4u);
+    }
+    const std::string outside_table = "<svg><desc><![CDATA[x]]>y";
+    EXPECT_EQ(limit_nesting(outside_table, MAX_NESTING_DEPTH), outside_table);
+}
+
+// Random pages mixing the constructs that matter to the parser's depth.
+std::string generated_page(std::mt19937& random) {
+    static const std::vector<std::string> PIECES = {
+        "<div>",
+        "<div>",
+        "<div>",
+        "<span>",
+        "<span>",
+        "</div>",
+        "</div>",
+        "</span>",
+        "<p>",
+        "</p>",
+        "<ul>",
+        "<li>",
+        "</li>",
+        "</ul>",
+        "<dl><dt>",
+        "<dd>",
+        "<b>",
+        "<b>",
+        "</b>",
+        "<i>",
+        "</i>",
+        "<font color=red>",
+        "<font size=2>",
+        "</font>",
+        "<a href='/itm/1'>",
+        "</a>",
+        "<nobr>",
+        "<em>",
+        "</em>",
+        "<table>",
+        "</table>",
+        "<tr>",
+        "<td>",
+        "</td>",
+        "<th>",
+        "<tbody>",
+        "<caption>",
+        "</caption>",
+        "<colgroup><col>",
+        "<select>",
+        "<option>",
+        "</select>",
+        "<button>",
+        "</button>",
+        "<form>",
+        "</form>",
+        "<h2>",
+        "</h2>",
+        "<object>",
+        "</object>",
+        "<noscript>",
+        "</noscript>",
+        "<svg>",
+        "</svg>",
+        "<math>",
+        "</math>",
+        "<g>",
+        "</g>",
+        "<foreignObject>",
+        "<desc>",
+        "<mi>",
+        "<mtext>",
+        "<x-card>",
+        "</x-card>",
+        "<center>",
+        "<pre>",
+        "<ruby><rt>",
+        "<head>",
+        "<body>",
+        "</body>",
+        "<br>",
+        "<img src=a>",
+        "<hr>",
+        "<input>",
+        "<svg/>",
+        "<g/>",
+        "<div/>",
+        "x",
+        "x",
+        "x",
+        " ",
+        "\n",
+        "12 €",
+        "a < b",
+        "&amp;",
+        "<script>if (a<b) '<div>'</script>",
+        "<script><!--<script></script><div>--></script>",
+        "<style><div></style>",
+        "<title><div></title>",
+        "<textarea><div></textarea>",
+        "<xmp><div></xmp>",
+        "<iframe><div></iframe>",
+        "<noembed><div></noembed>",
+        "<!-- <div> -->",
+        "<!-- a --!><div>",
+        "<!--><div>",
+        "<? <div> ?>",
+        "<!x <div>>",
+        "</ x>",
+        "</>",
+        "<div a=b\"c>",
+        "<div title=\"a>b\">",
+        "<div a='x\"y'>",
+        "<div =\"x>y\">",
+        "<div a=b/>",
+        "<![CDATA[<div>]]>",
+        "<style>",
+        "<title>",
+        "</style>",
+        "</title>",
+        "<b class=1>",
+        "<b class=2>",
+        "<i id=x>",
+    };
+    std::string page = random() % 2 == 0 ? "<!DOCTYPE html>" : "";
+    const std::size_t pieces = 50 + random() % 400;
+    for (std::size_t i = 0; i < pieces; ++i) {
+        page += PIECES[random() % PIECES.size()];
+    }
+    if (random() % 20 == 0) {
+        page += "<plaintext><div><div>";
+    }
+    return page;
+}
+
+TEST(LimitNesting, AgreesWithTheParserOnGeneratedPages) {
+    constexpr std::size_t cap = 12;
+    std::mt19937 random(20261221);
+    int within = 0;
+    int beyond = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string page = generated_page(random);
+        // Without a limit, the pre-scan changes only what would make gumbo abort.
+        const std::string reference = limit_nesting(page, std::numeric_limits<std::size_t>::max());
+        if (page.find("CDATA") == std::string::npos && page.find("<select>") == std::string::npos) {
+            ASSERT_EQ(reference, page);
+        }
+        const auto [depth, lifted] = parse_depth(reference);
+        const std::string limited = limit_nesting(page, cap);
+        // The pre-scan decides as each element opens: an element that the adoption agency
+        // later lifts into the cap was opened beyond it.
+        if (depth <= cap && !lifted) {
+            ++within;
+            EXPECT_EQ(limited, reference) << "page " << i << " of depth " << depth << ": " << page;
+        } else if (depth > cap) {
+            ++beyond;
+        }
+        if (depth > cap || lifted) {
+            EXPECT_LE(parsed_depth(limited), cap + NESTING_MARGIN) << "page " << i << ": " << page;
+        }
+    }
+    EXPECT_GT(within, 200);
+    EXPECT_GT(beyond, 1000);
 }
 
 std::string file_bytes(const std::filesystem::path& path) {

@@ -9,9 +9,21 @@ namespace quorvane {
 // Nesting depth that no real page reaches; deeper markup is flattened before parsing.
 inline constexpr std::size_t MAX_NESTING_DEPTH = 512;
 
+// Levels by which the tree that the parser builds from the result of limit_nesting may exceed
+// `max_depth` (html, head and body not counted): a link, which is kept at any depth so that no
+// listing is lost; one leaf below it (a void, raw text or empty element); and two levels where
+// the model of the tree builder is simpler than gumbo (the copies of formatting elements that
+// the adoption agency makes, SVG and MathML integration points).
+inline constexpr std::size_t NESTING_MARGIN = 4;
+
 // The HTML with the start tags (and their matching end tags) left out wherever they would open
-// an element deeper than `max_depth`, as a tag scanner estimates the depth. gumbo's tree
-// construction costs time proportional to the depth for every tag, and freeing its tree
+// an element deeper than `max_depth` (html, head and body not counted), as a light model of the
+// HTML5 tokenizer and tree builder estimates the depth. Where the parser would reopen formatting
+// elements deeper than that, an end tag is written before the text that makes the parser forget the
+// deepest ones instead. A page whose tree is within `max_depth` comes through byte for byte, unless
+// the adoption agency lifted part of it there after building it deeper, or it holds a CDATA
+// section that would make gumbo abort (see cdata_aborts_parser), which is mended. gumbo's
+// tree construction costs time proportional to the depth for every tag, and freeing its tree
 // recurses, so unbounded nesting would hang or crash the parse.
 std::string limit_nesting(std::string_view html, std::size_t max_depth);
 
