@@ -2,16 +2,18 @@
 # Offline demo: builds quorvane, starts the local fake web with the demo scenario and runs the
 # program through it, so every platform answers from canned pages and nothing reaches the
 # internet. Without a display (or with --screenshots) it takes the screenshots under Xvfb
-# instead of opening the window. QUORVANE_DEMO_BUILD_DIR names another build folder.
+# instead of opening the window, into the build folder, or into docs/screenshots with
+# --screenshots --update-docs. QUORVANE_DEMO_BUILD_DIR names another build folder.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${QUORVANE_DEMO_BUILD_DIR:-$root/build/release}"
 
 mode=window
-case "${1:-}" in
-    --screenshots) mode=screenshots ;;
-    "") [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] || mode=screenshots ;;
-    *) echo "usage: scripts/demo.sh [--screenshots]" >&2; exit 2 ;;
+case "${1:-} ${2:-}" in
+    "--screenshots ") mode=screenshots ;;
+    "--screenshots --update-docs") mode=screenshots; export QUORVANE_UPDATE_DOCS=1 ;;
+    " ") [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] || mode=screenshots ;;
+    *) echo "usage: scripts/demo.sh [--screenshots [--update-docs]]" >&2; exit 2 ;;
 esac
 
 "$root/scripts/install-deps.sh"

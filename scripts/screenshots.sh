@@ -1,15 +1,25 @@
 #!/usr/bin/env bash
-# Takes the screenshots under docs/screenshots with the capture program, on an Xvfb screen of
-# 1400 x 900. It needs the demo environment (the fake web's proxy and CA), so when started on
-# its own it goes through scripts/demo.sh, which builds everything, starts the fake web and
-# calls back here.
+# Takes the screenshots with the capture program, on an Xvfb screen of 1400 x 900, into
+# <build>/screenshots, or into docs/screenshots with --update-docs (or QUORVANE_UPDATE_DOCS=1):
+# a plain run leaves the work tree as it was. It needs the demo environment (the fake web's
+# proxy and CA), so when started on its own it goes through scripts/demo.sh, which builds
+# everything, starts the fake web and calls back here.
+# Usage: screenshots.sh [--update-docs] [BUILD_DIR]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+if [ "${1:-}" = --update-docs ]; then
+    export QUORVANE_UPDATE_DOCS=1
+    shift
+fi
 if [ -z "${QUORVANE_DEMO:-}" ]; then
     exec "$root/scripts/demo.sh" --screenshots
 fi
 build=${1:-$root/build/release}
-out="$root/docs/screenshots"
+if [ -n "${QUORVANE_UPDATE_DOCS:-}" ]; then
+    out="$root/docs/screenshots"
+else
+    out="$build/screenshots"
+fi
 mkdir -p "$out"
 unset WAYLAND_DISPLAY
 runtime_dir=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-screenshots.XXXXXX")

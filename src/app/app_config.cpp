@@ -18,20 +18,35 @@ namespace {
 std::string read_bytes(const std::filesystem::path& file) {
     std::error_code error;
     if (!std::filesystem::exists(file, error)) {
-        fail(file, "file not found");
+        fail(file, "fichier introuvable");
     }
     if (std::filesystem::is_directory(file, error)) {
-        fail(file, "is a directory, not a file");
+        fail(file, "est un dossier, pas un fichier");
     }
     std::ifstream in(file, std::ios::binary);
     if (!in.is_open()) {
-        fail(file, "cannot be opened for reading");
+        fail(file, "ne peut pas être ouvert en lecture");
     }
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) {
-        fail(file, "cannot be read");
+        fail(file, "ne peut pas être lu");
     }
     return bytes;
+}
+
+std::string json_kind(const nlohmann::json& value) {
+    switch (value.type()) {
+        case nlohmann::json::value_t::array:
+            return "un tableau";
+        case nlohmann::json::value_t::string:
+            return "un texte";
+        case nlohmann::json::value_t::boolean:
+            return "une valeur booléenne";
+        case nlohmann::json::value_t::null:
+            return "null";
+        default:
+            return "un nombre";
+    }
 }
 
 }  // namespace
@@ -40,20 +55,23 @@ nlohmann::json load_config(const std::filesystem::path& file) {
     const std::string bytes = read_bytes(file);
     // nlohmann-json skips a byte-order mark silently; the file must not carry one.
     if (bytes.starts_with("\xEF\xBB\xBF")) {
-        fail(file, "starts with a byte-order mark");
+        fail(file, "commence par une marque d'ordre des octets (BOM)");
     }
     if (to_valid_utf8(bytes) != bytes) {
-        fail(file, "is not valid UTF-8");
+        fail(file, "n'est pas un texte UTF-8 valide");
     }
     nlohmann::json config;
     try {
         config = nlohmann::json::parse(bytes);
-    } catch (const nlohmann::json::exception& error) {
-        // parse_error, and out_of_range for a number beyond a double ("1e400").
-        fail(file, std::string("is not valid JSON: ") + error.what());
+    } catch (const nlohmann::json::parse_error& error) {
+        fail(file,
+             "n'est pas un JSON valide (erreur à l'octet " + std::to_string(error.byte) + ")");
+    } catch (const nlohmann::json::exception&) {
+        // out_of_range, for a number beyond a double ("1e400").
+        fail(file, "n'est pas un JSON valide (nombre hors limites)");
     }
     if (!config.is_object()) {
-        fail(file, std::string("holds a JSON ") + config.type_name() + ", not an object");
+        fail(file, "contient " + json_kind(config) + ", pas un objet JSON");
     }
     return config;
 }

@@ -6,7 +6,7 @@
 
 namespace quorvane {
 
-// Why config.json cannot be used; what() is one line naming the file and the problem.
+// Why config.json cannot be used; what() is one line in French naming the file and the problem.
 class ConfigError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;

@@ -5,10 +5,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <string_view>
 
 #include "app/ad_generator.h"
+#include "app/qt_text.h"
 #include "app/theme.h"
 
 namespace quorvane {
@@ -22,7 +24,7 @@ constexpr std::array<std::string_view, GeneratorWindow::FIELD_COUNT> FIELD_LABEL
 constexpr int TEXT_BOX_LINES = 10;
 
 std::string text_of(const QLineEdit* entry) {
-    return entry->text().toStdString();
+    return to_utf8(entry->text());
 }
 
 }  // namespace
@@ -36,9 +38,7 @@ GeneratorWindow::GeneratorWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     for (std::size_t i = 0; i < FIELD_LABELS.size(); ++i) {
-        auto* label = new QLabel(QString::fromUtf8(FIELD_LABELS[i].data(),
-                                                   static_cast<qsizetype>(FIELD_LABELS[i].size())),
-                                 this);
+        auto* label = new QLabel(to_qstring(FIELD_LABELS[i]), this);
         label->setTextFormat(Qt::PlainText);
         label->setContentsMargins(14, 8, 14, 2);
         layout->addWidget(label, 0, Qt::AlignLeft);
@@ -62,12 +62,14 @@ GeneratorWindow::GeneratorWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     layout->addWidget(generate_button_, 0, Qt::AlignHCenter);
     layout->addSpacing(12);
     connect(generate_button_, &QPushButton::clicked, this, &GeneratorWindow::generate);
+    auto* close_key = new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
+    close_key->setContext(Qt::WindowShortcut);
 }
 
 void GeneratorWindow::generate() {
     const AdFields fields{text_of(fields_[0]), text_of(fields_[1]), text_of(fields_[2]),
                           text_of(fields_[3]), text_of(fields_[4]), text_of(fields_[5])};
-    text_box_->setPlainText(QString::fromStdString(compose_ad(fields)));
+    text_box_->setPlainText(to_qstring(compose_ad(fields)));
 }
 
 }  // namespace quorvane

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QSettings>
 #include <QTimer>
 #include <iostream>
 
@@ -6,7 +7,23 @@
 #include "app/quorvane.h"
 #include "app/resource_root.h"
 
+namespace {
+
+// Qt's own notes about the environment (no XDG_RUNTIME_DIR, no sound server, ...) are not
+// faults of the program and would only worry the user; its critical errors still show.
+// QT_LOGGING_RULES brings the notes back for whoever looks into a problem.
+void keep_qt_quiet(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) {
+        std::cerr << message.toStdString() << std::endl;
+    }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES")) {
+        qInstallMessageHandler(keep_qt_quiet);
+    }
     QApplication application(argc, argv);
     nlohmann::json config;
     try {
@@ -15,7 +32,10 @@ int main(int argc, char** argv) {
         std::cerr << "quorvane: " << error.what() << std::endl;
         return 1;
     }
-    quorvane::Quorvane window(config.value("sounds_enabled", nlohmann::json(true)));
+    // The window's geometry and column widths, kept in the user's configuration folder.
+    QSettings memory(QStringLiteral("Quorvane"), QStringLiteral("quorvane"));
+    quorvane::Quorvane window(config.value("sounds_enabled", nlohmann::json(true)), {},
+                              quorvane::system_sound_output(), &memory);
     window.show();
     if (qEnvironmentVariableIsSet("QUORVANE_EXIT_WHEN_SHOWN")) {
         // Proves an installation starts: resources found, window shown, event loop entered.

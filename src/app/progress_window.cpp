@@ -4,10 +4,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
-#include <QScrollArea>
+#include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/theme.h"
+#include "app/widgets.h"
 
 namespace quorvane {
 
@@ -15,16 +17,13 @@ namespace {
 
 constexpr int MESSAGE_WRAP_WIDTH = 410;
 
-QLabel* plain_label(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 }  // namespace
 
 ProgressWindow::ProgressWindow(const QString& message, QWidget* owner)
-    : QWidget(owner, Qt::Window | Qt::WindowStaysOnTopHint) {
+    // A dialog, not a plain window, so that the window manager is told whose it is: it stays
+    // above the main window and is minimised and restored with it. No buttons of its own.
+    : QWidget(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowStaysOnTopHint) {
     setWindowTitle(QStringLiteral("Recherche en cours"));
     setWindowModality(Qt::ApplicationModal);
 
@@ -33,17 +32,17 @@ ProgressWindow::ProgressWindow(const QString& message, QWidget* owner)
     layout->setContentsMargins(20, 0, 20, 0);
     layout->setSpacing(0);
 
-    auto* heading = plain_label(QStringLiteral("Recherche d'annonces en cours"), contents);
-    heading->setObjectName(style_role::PROGRESS_HEADING);
+    auto* heading = plain_label(QStringLiteral("Recherche d'annonces en cours"),
+                                style_role::PROGRESS_HEADING, contents);
     layout->addSpacing(18);
     layout->addWidget(heading, 0, Qt::AlignLeft);
     layout->addSpacing(6);
 
-    progress_text = plain_label(message, contents);
-    progress_text->setWordWrap(true);
-    progress_text->setFixedWidth(MESSAGE_WRAP_WIDTH);
-    fit_message_height();
-    layout->addWidget(progress_text, 0, Qt::AlignLeft);
+    progress_text_ = plain_label(message, nullptr, contents);
+    progress_text_->setWordWrap(true);
+    progress_text_->setFixedWidth(MESSAGE_WRAP_WIDTH);
+    _fit_message_height();
+    layout->addWidget(progress_text_, 0, Qt::AlignLeft);
     layout->addSpacing(12);
 
     progress_bar_ = new QProgressBar(contents);
@@ -52,34 +51,43 @@ ProgressWindow::ProgressWindow(const QString& message, QWidget* owner)
     layout->addWidget(progress_bar_);
     layout->addSpacing(10);
 
-    auto* note = plain_label(
-        QStringLiteral("Mode Turbo : les plateformes sont interrogées en parallèle."), this);
-    note->setObjectName(style_role::PROGRESS_NOTE);
+    auto* note =
+        plain_label(QStringLiteral("Mode Turbo : les plateformes sont interrogées en parallèle."),
+                    style_role::PROGRESS_NOTE, contents);
     layout->addWidget(note, 0, Qt::AlignLeft);
+    layout->addSpacing(8);
+
+    cancel_button_ = new QPushButton(QStringLiteral("Annuler la recherche"), contents);
+    connect(cancel_button_, &QPushButton::clicked, this, [this] {
+        cancel_button_->setEnabled(false);
+        cancel_button_->setText(QStringLiteral("Annulation en cours..."));
+        emit cancel_requested();
+    });
+    layout->addWidget(cancel_button_, 0, Qt::AlignRight);
+    layout->addSpacing(10);
     layout->addStretch(1);
 
-    // A long message pushes the lines below it out of the fixed window instead of being cut.
-    auto* clip = new QScrollArea;
-    clip->setFrameShape(QFrame::NoFrame);
-    clip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    clip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    clip->setWidgetResizable(true);
-    clip->setWidget(contents);
     auto* window_layout = new QVBoxLayout(this);
     window_layout->setContentsMargins(0, 0, 0, 0);
-    window_layout->addWidget(clip);
-
-    setFixedSize(WIDTH, HEIGHT);
+    window_layout->addWidget(contents);
+    _fit_height();
 }
 
 void ProgressWindow::set_message(const QString& message) {
-    progress_text->setText(message);
-    fit_message_height();
+    progress_text_->setText(message);
+    _fit_message_height();
+    _fit_height();
 }
 
 // The label takes the height of all its wrapped lines, so the layout never squeezes it.
-void ProgressWindow::fit_message_height() {
-    progress_text->setFixedHeight(progress_text->heightForWidth(MESSAGE_WRAP_WIDTH));
+void ProgressWindow::_fit_message_height() {
+    progress_text_->setFixedHeight(progress_text_->heightForWidth(MESSAGE_WRAP_WIDTH));
+}
+
+// Fixed width; as tall as its contents, and never shorter than HEIGHT.
+void ProgressWindow::_fit_height() {
+    layout()->activate();
+    setFixedSize(WIDTH, std::max(HEIGHT, layout()->sizeHint().height()));
 }
 
 void ProgressWindow::closeEvent(QCloseEvent* event) {

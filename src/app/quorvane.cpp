@@ -1,36 +1,46 @@
 #include "app/quorvane.h"
 
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QFrame>
-#include <QGridLayout>
-#include <QHeaderView>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
-#include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
-#include <QScrollArea>
+#include <QSaveFile>
+#include <QScreen>
+#include <QSettings>
 #include <QShortcut>
+#include <QStandardPaths>
 #include <QTimer>
-#include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 #include <string_view>
 #include <utility>
 
+#include "app/elided_label.h"
 #include "app/generator_window.h"
+#include "app/message_box.h"
+#include "app/qt_text.h"
 #include "app/resource_root.h"
+#include "app/search_details_window.h"
 #include "app/theme.h"
-#include "data/catalog.h"
+#include "app/widgets.h"
 
 namespace quorvane {
 
 namespace {
 
-constexpr int FILTER_PANEL_WIDTH = 245;
 constexpr int FIRST_SEARCH_DELAY_MS = 300;
+
+const QString SEARCHING_TEXT = QStringLiteral("Recherche d'annonces en cours...");
+const QString GEOMETRY_KEY = QStringLiteral("window/geometry");
+const QString COLUMN_WIDTHS_KEY = QStringLiteral("table/column_widths");
+const QString CSV_FILTER = QStringLiteral("Tableur CSV, séparateur ; (*.csv)");
+const QString JSON_LINES_FILTER = QStringLiteral("JSON Lines (*.jsonl)");
 
 struct Counter {
     std::string_view name;
@@ -45,85 +55,118 @@ constexpr std::array<Counter, 5> COUNTERS{{
     {"plateformes", "PLATEFORMES"},
 }};
 
-QString to_qstring(std::string_view utf8) {
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
-
-template <std::size_t N>
-QStringList choices(std::string_view first, const std::array<std::string_view, N>& rest) {
-    QStringList list;
-    if (!first.empty()) {
-        list << to_qstring(first);
+std::int64_t count_of(const Stats& stats, const std::string& name) {
+    for (const auto& [counter, value] : stats) {
+        if (counter == name) {
+            return value;
+        }
     }
-    for (std::string_view item : rest) {
-        list << to_qstring(item);
-    }
-    return list;
-}
-
-QLabel* plain_label(const QString& text, const char* style_name = nullptr) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    if (style_name != nullptr) {
-        label->setObjectName(style_name);
-    }
-    return label;
-}
-
-QFrame* panel_frame() {
-    auto* frame = new QFrame;
-    frame->setObjectName(style_role::PANEL);
-    return frame;
-}
-
-// Adds a widget to a column with space around it, either stretched over the column's width
-// or kept at its own width at the left.
-void add_spaced(QVBoxLayout* column, QWidget* widget, QMargins space, bool full_width) {
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(space);
-    row->setSpacing(0);
-    row->addWidget(widget);
-    if (!full_width) {
-        row->addStretch(1);
-    }
-    column->addLayout(row);
+    return 0;
 }
 
 }  // namespace
 
 Quorvane::Quorvane(const nlohmann::json& sounds_enabled, EngineSettings engine_settings,
-                   SoundOutput sound_output)
+                   SoundOutput sound_output, QSettings* memory)
     : engine_(std::move(engine_settings)),
       sound_(sounds_enabled, std::move(sound_output)),
-      search_([](SearchEngine& engine, const SearchRequest& request) {
-          return engine.search(request);
-      }) {
+      search_run_(std::make_unique<SearchRun>(engine_, this)),
+      memory_(memory) {
     setWindowTitle(QStringLiteral("Quorvane - V4.0 Turbo"));
     resize(1280, 760);
     setMinimumSize(1050, 650);
+    _fit_to_screen();
     // A missing or unusable icon leaves the default one.
     setWindowIcon(QIcon(
         QString::fromStdU16String(resource_path("assets/icons/quorvane.ico").generic_u16string())));
 
     _setup_style();
     _build_ui();
+    _restore_layout();
+    connect(search_run_.get(), &SearchRun::completed, this, &Quorvane::_show_results);
+    connect(search_run_.get(), &SearchRun::failed, this, &Quorvane::_show_failure);
     sound_.startup();
     QTimer::singleShot(FIRST_SEARCH_DELAY_MS, this, &Quorvane::refresh_search);
 }
 
-Quorvane::~Quorvane() {
-    if (worker_.joinable()) {
-        engine_.cancel();
-    }
-    _join_worker();
-}
+Quorvane::~Quorvane() = default;
 
 void Quorvane::closeEvent(QCloseEvent* event) {
     // A running search must not keep the process alive once the window is gone.
-    if (searching_) {
+    if (search_run_->running()) {
         engine_.cancel();
     }
+    _remember_layout();
     QMainWindow::closeEvent(event);
+}
+
+// On a small or scaled screen (1920 x 1080 at 150 % leaves 1280 x 720) the window starts no
+// larger than the screen's free area, title bar and borders included once the window manager
+// has drawn them, so its bottom bar stays within reach.
+void Quorvane::_fit_to_screen() {
+    const QScreen* shown_on = screen();
+    if (shown_on == nullptr) {
+        return;
+    }
+    const QRect room = shown_on->availableGeometry();
+    const QSize frame = frameGeometry().size() - size();
+    const QSize inner_room = room.size() - frame;
+    setMinimumSize(minimumSize().boundedTo(inner_room));
+    resize(size().boundedTo(inner_room));
+    if (!room.contains(frameGeometry())) {
+        move(std::clamp(x(), room.left(),
+                        std::max(room.left(), room.right() - frame.width() - width())),
+             std::clamp(y(), room.top(),
+                        std::max(room.top(), room.bottom() - frame.height() - height())));
+    }
+}
+
+// The geometry of an earlier run counts only when it fits the screen of now; the first run
+// keeps the starting size.
+void Quorvane::_restore_layout() {
+    if (memory_ == nullptr) {
+        return;
+    }
+    const QByteArray geometry = memory_->value(GEOMETRY_KEY).toByteArray();
+    const QSize start_size = size();
+    const QPoint start_position = pos();
+    if (!geometry.isEmpty() && restoreGeometry(geometry) && screen() != nullptr &&
+        !screen()->availableGeometry().contains(frameGeometry())) {
+        resize(start_size);
+        move(start_position);
+    }
+    const QVariantList widths = memory_->value(COLUMN_WIDTHS_KEY).toList();
+    if (widths.size() == static_cast<qsizetype>(RESULT_COLUMNS.size())) {
+        ColumnWidths chosen{};
+        for (std::size_t i = 0; i < chosen.size(); ++i) {
+            chosen[i] = widths[static_cast<qsizetype>(i)].toInt();
+        }
+        table_->set_user_widths(chosen);
+    }
+}
+
+void Quorvane::_remember_layout() const {
+    if (memory_ == nullptr) {
+        return;
+    }
+    memory_->setValue(GEOMETRY_KEY, saveGeometry());
+    if (const std::optional<ColumnWidths>& widths = table_->user_widths()) {
+        QVariantList list;
+        for (const int width : *widths) {
+            list << width;
+        }
+        memory_->setValue(COLUMN_WIDTHS_KEY, list);
+    }
+    memory_->sync();
+}
+
+void Quorvane::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    // The window manager frames the window some time after it is shown, moving it.
+    if (!fitted_to_frame_ && frameGeometry().size() != size()) {
+        fitted_to_frame_ = true;
+        QTimer::singleShot(0, this, &Quorvane::_fit_to_screen);
+    }
 }
 
 void Quorvane::_setup_style() {
@@ -144,10 +187,17 @@ void Quorvane::_build_ui() {
     top_bar->addStretch(1);
     bands->addLayout(top_bar);
 
+    filter_panel_ = new FilterPanel;
+    connect(filter_panel_, &FilterPanel::search_requested, this, &Quorvane::refresh_search);
+    connect(filter_panel_, &FilterPanel::reset_requested, this, &Quorvane::reset_filters);
+    connect(filter_panel_, &FilterPanel::quick_brand_requested, this, &Quorvane::quick_brand);
+    connect(filter_panel_, &FilterPanel::sound_toggled, this,
+            [this](bool enabled) { sound_.set_enabled(enabled); });
+
     auto* main_area = new QHBoxLayout;
     main_area->setContentsMargins(12, 6, 12, 6);
     main_area->setSpacing(0);
-    main_area->addWidget(_build_filter_panel());
+    main_area->addWidget(filter_panel_);
     main_area->addSpacing(10);
     main_area->addWidget(_build_results_area(), 1);
     bands->addLayout(main_area, 1);
@@ -161,95 +211,6 @@ void Quorvane::_build_ui() {
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, &Quorvane::refresh_search);
     }
-}
-
-QWidget* Quorvane::_build_filter_panel() {
-    QFrame* contents = panel_frame();
-    auto* column = new QVBoxLayout(contents);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    add_spaced(column,
-               plain_label(QStringLiteral("Filtres intelligents"), style_role::PANEL_HEADING),
-               {10, 12, 10, 4}, false);
-    filters_.query = _entry(column, QStringLiteral("Recherche"));
-    filters_.brand = _combo(column, QStringLiteral("Marque"), choices(ANY_BRAND, BRANDS));
-    filters_.type_filter = _combo(column, QStringLiteral("Type"), choices(ANY_TYPE, TYPES));
-    filters_.zone = _combo(column, QStringLiteral("Zone/Pays"), choices("", ZONES));
-    filters_.platform =
-        _combo(column, QStringLiteral("Plateforme"), choices(ANY_PLATFORM, PLATFORMS));
-    filters_.price_min = _entry(column, QStringLiteral("Prix min €"));
-    filters_.price_max = _entry(column, QStringLiteral("Prix max €"));
-
-    auto* search_button = new QPushButton(QStringLiteral("Rechercher"));
-    connect(search_button, &QPushButton::clicked, this, &Quorvane::refresh_search);
-    add_spaced(column, search_button, {10, 10, 10, 4}, true);
-
-    auto* reset_button = new QPushButton(QStringLiteral("Réinitialiser filtres"));
-    connect(reset_button, &QPushButton::clicked, this, &Quorvane::reset_filters);
-    add_spaced(column, reset_button, {10, 4, 10, 4}, true);
-
-    // The box starts ticked whatever the configuration says; the service starts from it.
-    sound_var = new QCheckBox(QStringLiteral("Sons ON/OFF"));
-    sound_var->setChecked(true);
-    connect(sound_var, &QCheckBox::toggled, this,
-            [this](bool checked) { sound_.set_enabled(checked); });
-    add_spaced(column, sound_var, {10, 10, 10, 10}, false);
-
-    add_spaced(column,
-               plain_label(QStringLiteral("Marques rapides"), style_role::SMALL_PANEL_HEADING),
-               {10, 10, 10, 4}, false);
-    QFrame* grid_frame = panel_frame();
-    auto* grid = new QGridLayout(grid_frame);
-    grid->setContentsMargins(2, 2, 2, 2);
-    grid->setSpacing(4);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
-    for (std::size_t i = 0; i < QUICK_BRAND_COUNT; ++i) {
-        const QString brand = to_qstring(BRANDS[i]);
-        auto* button = new QPushButton(brand);
-        connect(button, &QPushButton::clicked, this, [this, brand] { quick_brand(brand); });
-        grid->addWidget(button, static_cast<int>(i / 2), static_cast<int>(i % 2));
-    }
-    add_spaced(column, grid_frame, {8, 0, 8, 0}, true);
-    column->addStretch(1);
-
-    // A window too short for the whole panel scrolls it instead of squeezing it, so the
-    // last quick brands stay within reach whatever the font's height.
-    auto* scroller = new QScrollArea;
-    scroller->setObjectName(style_role::PANEL);
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroller->setWidgetResizable(true);
-    scroller->setWidget(contents);
-
-    filter_panel_ = panel_frame();
-    filter_panel_->setFixedWidth(FILTER_PANEL_WIDTH);
-    auto* panel_layout = new QVBoxLayout(filter_panel_);
-    panel_layout->setContentsMargins(0, 0, 0, 0);
-    panel_layout->addWidget(scroller);
-    return filter_panel_;
-}
-
-QLineEdit* Quorvane::_entry(QVBoxLayout* parent, const QString& caption) {
-    add_spaced(parent, plain_label(caption), {10, 8, 10, 2}, false);
-    auto* entry = new QLineEdit;
-    add_spaced(parent, entry, {10, 0, 10, 0}, true);
-    return entry;
-}
-
-QComboBox* Quorvane::_combo(QVBoxLayout* parent, const QString& caption,
-                            const QStringList& choices) {
-    add_spaced(parent, plain_label(caption), {10, 8, 10, 2}, false);
-    auto* combo = new QComboBox;
-    combo->setEditable(false);
-    combo->addItems(choices);
-    // activated fires on every choice from the list, the value already shown included, and
-    // never when the program sets the value.
-    connect(combo, &QComboBox::activated, this, &Quorvane::refresh_search);
-    add_spaced(parent, combo, {10, 0, 10, 0}, true);
-    return combo;
 }
 
 QWidget* Quorvane::_build_results_area() {
@@ -271,43 +232,17 @@ QWidget* Quorvane::_build_results_area() {
                          Qt::AlignHCenter);
         QLabel* value = plain_label(QStringLiteral("0"), style_role::STAT_VALUE);
         lines->addWidget(value, 0, Qt::AlignHCenter);
-        stat_labels.emplace(std::string(counter.name), value);
+        stat_labels_.emplace(std::string(counter.name), value);
         boxes->addWidget(box, 1);
     }
     column->addWidget(strip);
     column->addSpacing(8);
 
-    nb_lbl = plain_label(QStringLiteral("Résultats"), style_role::RESULTS_LABEL);
-    column->addWidget(nb_lbl, 0, Qt::AlignLeft);
+    results_label_ = plain_label(QStringLiteral("Résultats"), style_role::RESULTS_LABEL);
+    column->addWidget(results_label_, 0, Qt::AlignLeft);
 
-    model_ = new ResultsModel(this);
-    tree_ = new QTreeView;
-    tree_->setModel(model_);
-    tree_->setRootIsDecorated(false);
-    tree_->setItemsExpandable(false);
-    tree_->setUniformRowHeights(true);
-    tree_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    tree_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tree_->setSortingEnabled(false);
-    tree_->setAllColumnsShowFocus(true);
-    tree_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    tree_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QHeaderView* header = tree_->header();
-    header->setSortIndicatorShown(false);
-    header->setSectionsClickable(true);
-    header->setSectionsMovable(false);
-    header->setStretchLastSection(false);
-    header->setMinimumSectionSize(RESULT_COLUMN_MIN_WIDTH);
-    header->setSectionResizeMode(QHeaderView::Interactive);
-    for (std::size_t i = 0; i < RESULT_COLUMNS.size(); ++i) {
-        header->resizeSection(static_cast<int>(i), RESULT_COLUMNS[i].width);
-    }
-    connect(header, &QHeaderView::sectionClicked, this, [this](int section) {
-        sort_by(to_qstring(RESULT_COLUMNS[static_cast<std::size_t>(section)].title));
-    });
-    tree_->viewport()->installEventFilter(this);
-    column->addWidget(tree_, 1);
+    table_ = new ResultsTable;
+    column->addWidget(table_, 1);
     return area;
 }
 
@@ -316,16 +251,27 @@ QWidget* Quorvane::_build_bottom_bar() {
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(12, 0, 12, 8);
     row->setSpacing(0);
-    status = plain_label(QStringLiteral("Prêt"), style_role::STATUS_LINE);
-    row->addWidget(status);
-    row->addStretch(1);
+    // A status longer than the room left of the buttons is cut with "…", whole in its tooltip.
+    status_line_ = new ElidedLabel(QStringLiteral("Prêt"));
+    status_line_->setObjectName(style_role::STATUS_LINE);
+    row->addWidget(status_line_, 1);
+    // How each platform of the last search went.
+    details_button_ = new QPushButton(QStringLiteral("Détails"));
+    details_button_->setEnabled(false);
+    connect(details_button_, &QPushButton::clicked, this, &Quorvane::show_details);
+    row->addSpacing(8);
+    row->addWidget(details_button_);
+    row->addSpacing(8);
 
-    // Read from the left: "Générateur annonce", "Ouvrir annonce", "Fiche technique".
+    // Read from the left: "Exporter", "Générateur annonce", "Ouvrir annonce", "Fiche technique".
     auto add_button = [row](QPushButton* button) {
         row->addSpacing(4);
         row->addWidget(button);
         row->addSpacing(4);
     };
+    auto* export_button = new QPushButton(QStringLiteral("Exporter"));
+    connect(export_button, &QPushButton::clicked, this, &Quorvane::export_results);
+    add_button(export_button);
     auto* generator_button = new QPushButton(QStringLiteral("Générateur annonce"));
     connect(generator_button, &QPushButton::clicked, this, [this] { generator_dialog(); });
     add_button(generator_button);
@@ -338,59 +284,163 @@ QWidget* Quorvane::_build_bottom_bar() {
     return bar;
 }
 
-void Quorvane::_fit_columns_to_table(int table_width) {
-    QHeaderView* header = tree_->header();
-    const int count = header->count();
-    int total = 0;
-    for (int i = 0; i < count; ++i) {
-        total += header->sectionSize(i);
-    }
-    if (total <= 0 || table_width <= 0 || total == table_width) {
+void Quorvane::refresh_search() {
+    if (search_run_->running()) {
         return;
     }
-    // Every column takes its share of the change, down to the minimum width.
-    int given = 0;
-    for (int i = 0; i < count; ++i) {
-        const int size = header->sectionSize(i);
-        const int scaled =
-            i + 1 < count ? static_cast<int>(static_cast<long long>(size) * table_width / total)
-                          : table_width - given;
-        const int width = std::max(RESULT_COLUMN_MIN_WIDTH, scaled);
-        header->resizeSection(i, width);
-        given += width;
+    sound_.click();
+    SearchRequest request = filter_panel_->request();
+    status_line_->setText(SEARCHING_TEXT);
+    results_label_->setText(SEARCHING_TEXT);
+
+    const std::string& term = !request.query.empty()   ? request.query
+                              : !request.brand.empty() ? request.brand
+                                                       : request.type;
+    const QString message = to_qstring("Mode Turbo | Plateformes : " + request.platform +
+                                       " | Zone : " + request.zone + " | Recherche : " + term);
+    search_run_->start(std::move(request), message);
+}
+
+std::optional<std::int64_t> Quorvane::_int_or_none(const QString& text) {
+    return FilterPanel::price_bound(text);
+}
+
+void Quorvane::populate(const std::vector<Listing>& listings) {
+    std::vector<ResultRow> rows;
+    rows.reserve(listings.size());
+    for (const Listing& listing : listings) {
+        rows.push_back(listing.as_row());
+    }
+    table_->set_rows(std::move(rows));
+
+    const Stats stats = engine_.stats(listings);
+    for (const auto& [name, label] : stat_labels_) {
+        label->setText(QString::number(count_of(stats, name)));
+    }
+    const QString found = QStringLiteral("%1 annonces réelles exploitables").arg(listings.size());
+    results_label_->setText(found);
+    status_line_->setText(
+        QStringLiteral("%1 | %2 plateformes | zone %3 | liens directs uniquement | mode turbo")
+            .arg(found)
+            .arg(count_of(stats, "plateformes"))
+            .arg(filter_panel_->fields().zone->currentText()));
+}
+
+void Quorvane::_show_results(const std::vector<Listing>& listings, bool cancelled) {
+    results_ = listings;
+    populate(results_);
+    outcomes_ = quorvane::platform_outcomes(engine_.status_snapshot(), engine_.errors_snapshot(),
+                                            engine_.links_snapshot(), results_);
+    details_button_->setEnabled(!outcomes_.empty());
+    const QString zone = filter_panel_->fields().zone->currentText();
+    if (cancelled) {
+        results_label_->setText(
+            QStringLiteral("%1 annonces réelles exploitables (recherche annulée)")
+                .arg(results_.size()));
+        status_line_->setText(QStringLiteral("Recherche annulée : %1 annonces des plateformes "
+                                             "terminées | zone %2 | Détails : plateforme par "
+                                             "plateforme")
+                                  .arg(results_.size())
+                                  .arg(zone));
+    } else if (every_platform_failed(outcomes_)) {
+        results_label_->setText(QStringLiteral("Aucune plateforme n'a répondu"));
+        status_line_->setText(
+            QStringLiteral("Toutes les plateformes ont échoué | zone %1 | Détails : la raison "
+                           "pour chacune")
+                .arg(zone));
+    }
+    if (details_window_ != nullptr) {
+        details_window_->set_outcomes(outcomes_, _details_summary(cancelled));
+    }
+    last_search_cancelled_ = cancelled;
+}
+
+QString Quorvane::_details_summary(bool cancelled) const {
+    if (cancelled) {
+        return QStringLiteral(
+            "Recherche annulée : seules les plateformes terminées ont donné leurs "
+            "annonces.");
+    }
+    if (every_platform_failed(outcomes_)) {
+        return QStringLiteral("Toutes les plateformes ont échoué.");
+    }
+    const auto answered = std::count_if(outcomes_.begin(), outcomes_.end(),
+                                        [](const PlatformOutcome& o) { return !o.failed; });
+    return QStringLiteral("%1 plateforme(s) sur %2 ont répondu.")
+        .arg(answered)
+        .arg(outcomes_.size());
+}
+
+SearchDetailsWindow* Quorvane::show_details() {
+    if (details_window_ == nullptr) {
+        details_window_ = new SearchDetailsWindow(this);
+    }
+    details_window_->set_outcomes(outcomes_, _details_summary(last_search_cancelled_));
+    details_window_->show();
+    details_window_->raise();
+    details_window_->activateWindow();
+    return details_window_;
+}
+
+void Quorvane::_show_failure(const QString& message) {
+    status_line_->setText(QStringLiteral("Erreur pendant la recherche"));
+    results_label_->setText(QStringLiteral("Recherche interrompue"));
+    show_message_box(this, QMessageBox::Critical, "Recherche annonces", to_utf8(message));
+}
+
+void Quorvane::reset_filters() {
+    filter_panel_->reset();
+    refresh_search();
+}
+
+void Quorvane::quick_brand(const QString& brand) {
+    filter_panel_->set_quick_brand(brand);
+    refresh_search();
+}
+
+void Quorvane::export_results() {
+    QFileDialog dialog(this, QStringLiteral("Exporter le tableau"));
+    // The same dialog everywhere, in French, whatever the desktop offers.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Dossier :"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Nom du fichier :"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Format :"));
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Enregistrer"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Annuler"));
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    dialog.setDirectory(QDir(documents).exists() ? documents : QDir::homePath());
+    dialog.setNameFilters({CSV_FILTER, JSON_LINES_FILTER});
+    dialog.selectFile(QStringLiteral("annonces.csv"));
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+        dialog.setDefaultSuffix(filter == CSV_FILTER ? "csv" : "jsonl");
+    });
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return;
+    }
+    const QString path = dialog.selectedFiles().constFirst();
+    const ExportFormat format = path.endsWith(".jsonl", Qt::CaseInsensitive) ||
+                                        (!path.endsWith(".csv", Qt::CaseInsensitive) &&
+                                         dialog.selectedNameFilter() == JSON_LINES_FILTER)
+                                    ? ExportFormat::json_lines
+                                    : ExportFormat::csv;
+    if (const QString failure = export_table(path, format); !failure.isEmpty()) {
+        show_message_box(this, QMessageBox::Critical, "Exporter le tableau", to_utf8(failure));
     }
 }
 
-bool Quorvane::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != tree_->viewport()) {
-        return QMainWindow::eventFilter(watched, event);
+QString Quorvane::export_table(const QString& path, ExportFormat format) const {
+    const std::string text = exported_table(table_->results_model().rows(), format);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(text.data(), static_cast<qint64>(text.size())) !=
+            static_cast<qint64>(text.size()) ||
+        !file.commit()) {
+        return QStringLiteral("Le fichier %1 n'a pas pu être écrit : %2")
+            .arg(path, file.errorString());
     }
-    switch (event->type()) {
-        case QEvent::Resize:
-            _fit_columns_to_table(tree_->viewport()->width());
-            return false;
-        case QEvent::MouseButtonPress: {
-            const auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->button() == Qt::RightButton) {
-                // The right button selects nothing; the menu acts on the selection as it is.
-                context_menu(mouse->globalPosition().toPoint());
-                return true;
-            }
-            // A press below the last row leaves the selection as it is.
-            return mouse->button() == Qt::LeftButton &&
-                   !tree_->indexAt(mouse->position().toPoint()).isValid();
-        }
-        case QEvent::MouseButtonDblClick: {
-            const auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->button() == Qt::LeftButton) {
-                open_selected();
-                return true;
-            }
-            return false;
-        }
-        default:
-            return false;
-    }
+    return {};
 }
 
 GeneratorWindow* Quorvane::generator_dialog() {
@@ -400,12 +450,12 @@ GeneratorWindow* Quorvane::generator_dialog() {
 }
 
 void Quorvane::set_search_function(SearchFunction search) {
-    search_ = std::move(search);
+    search_run_->set_search_function(std::move(search));
 }
 
 QLabel* Quorvane::stat_label(const std::string& counter) const {
-    const auto found = stat_labels.find(counter);
-    return found == stat_labels.end() ? nullptr : found->second;
+    const auto found = stat_labels_.find(counter);
+    return found == stat_labels_.end() ? nullptr : found->second;
 }
 
 }  // namespace quorvane

@@ -3,15 +3,9 @@
 #include <QSize>
 #include <utility>
 
+#include "app/qt_text.h"
+
 namespace quorvane {
-
-namespace {
-
-QString to_qstring(std::string_view utf8) {
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
-
-}  // namespace
 
 void ResultsModel::set_rows(std::vector<ResultRow> rows) {
     beginResetModel();

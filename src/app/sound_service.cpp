@@ -9,10 +9,10 @@
 namespace quorvane {
 
 SoundService::SoundService(const nlohmann::json& enabled, SoundOutput output)
-    : enabled(is_truthy(enabled)), output_(std::move(output)) {}
+    : enabled_(is_truthy(enabled)), output_(std::move(output)) {}
 
 void SoundService::set_enabled(const nlohmann::json& enabled) {
-    this->enabled = is_truthy(enabled);
+    enabled_ = is_truthy(enabled);
 }
 
 void SoundService::startup() {
@@ -32,7 +32,7 @@ void SoundService::tab() {
 }
 
 void SoundService::_play(std::string_view file_name) {
-    if (!enabled) {
+    if (!enabled_) {
         return;
     }
     const std::filesystem::path file = output_.sounds_dir / file_name;

@@ -18,7 +18,7 @@ class SoundService {
 
     // Takes effect at the next cue; a sound already playing plays on.
     void set_enabled(const nlohmann::json& enabled);
-    bool is_enabled() const { return enabled; }
+    bool is_enabled() const { return enabled_; }
 
     void startup();
     void click();
@@ -29,7 +29,7 @@ class SoundService {
   private:
     void _play(std::string_view file_name);
 
-    bool enabled;
+    bool enabled_;
     SoundOutput output_;
 };
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QPalette>
+#include <QStringList>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -38,7 +39,11 @@ void apply_application_theme() {
 }
 
 QString window_style_sheet() {
-    const QString font = QStringLiteral("font-family: \"%1\";").arg(FONT_FAMILY);
+    QStringList families{QStringLiteral("\"%1\"").arg(FONT_FAMILY)};
+    for (const char* fallback : FONT_FALLBACKS) {
+        families << QStringLiteral("\"%1\"").arg(fallback);
+    }
+    const QString font = QStringLiteral("font-family: %1;").arg(families.join(", "));
     return QStringLiteral(R"(
 QWidget { %1 font-size: 10pt; }
 QMainWindow, QWidget#centralArea, QFrame { background: %2; }
@@ -54,6 +59,9 @@ QLabel#statusLine { color: %6; }
 QLabel#progressHeading { font-size: 14pt; font-weight: bold; color: %4; }
 QLabel#progressNote { color: %6; }
 QPushButton { padding: 6px; }
+QLineEdit[unreadable="true"] { color: %10; border: 1px solid %10; }
+QPushButton:focus, QLineEdit:focus, QComboBox:focus, QCheckBox:focus, QTreeView:focus {
+    border: 1px solid %4; }
 QCheckBox { color: %5; background: %2; }
 QTreeView { font-size: 9pt; color: %5; background: %7; selection-background-color: %9; }
 QTreeView::item:selected { background: %9; color: %5; }
@@ -63,7 +71,8 @@ QPlainTextEdit#generatorText { background: %7; color: %5; }
 )")
         .arg(font, QLatin1String(BG), QLatin1String(PANEL), QLatin1String(ORANGE),
              QLatin1String(FG), QLatin1String(MUTED), QLatin1String(TABLE_BG),
-             QLatin1String(TABLE_HEADING_BG), QLatin1String(TABLE_SELECTED_BG));
+             QLatin1String(TABLE_HEADING_BG), QLatin1String(TABLE_SELECTED_BG),
+             QLatin1String(ERROR_FG));
 }
 
 }  // namespace quorvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <array>
 
 class QWidget;
 
@@ -15,8 +16,13 @@ inline constexpr const char* MUTED = "#a8a8a8";
 inline constexpr const char* TABLE_BG = "#111";
 inline constexpr const char* TABLE_HEADING_BG = "#303030";
 inline constexpr const char* TABLE_SELECTED_BG = "#7a4300";
+inline constexpr const char* ERROR_FG = "#ff6b5a";  // unreadable input, failed platform
 
 inline constexpr const char* FONT_FAMILY = "Segoe UI";
+// Where "Segoe UI" is missing: faces of about its width, so the fixed-width filter panel keeps
+// its texts whole (DejaVu Sans, the usual Linux face, is a tenth wider).
+inline constexpr std::array<const char*, 4> FONT_FALLBACKS{"Selawik", "Noto Sans", "Open Sans",
+                                                           "DejaVu Sans Condensed"};
 
 // Object names that the style sheet gives a look to.
 namespace style_role {

@@ -34,6 +34,7 @@ class AppConfigTest : public QObject {
     void truth_values_data();
     void truth_values();
     void program_stops_before_any_window_on_a_bad_file();
+    void program_says_nothing_when_all_is_well();
 };
 
 void AppConfigTest::accepts_a_json_object_data() {
@@ -58,16 +59,19 @@ void AppConfigTest::accepts_a_json_object() {
 void AppConfigTest::rejects_unusable_files_data() {
     QTest::addColumn<std::string>("bytes");
     QTest::addColumn<QString>("problem");
-    QTest::newRow("byte-order mark") << std::string("\xEF\xBB\xBF{}") << "byte-order mark";
+    QTest::newRow("byte-order mark")
+        << std::string("\xEF\xBB\xBF{}") << "marque d'ordre des octets";
     QTest::newRow("Latin-1 text") << std::string("{\"a\": \"caf\xE9\"}") << "UTF-8";
-    QTest::newRow("invalid JSON") << std::string("{\"sounds_enabled\": tru}") << "JSON";
+    QTest::newRow("invalid JSON") << std::string("{\"sounds_enabled\": tru}")
+                                  << "n'est pas un JSON valide";
     QTest::newRow("empty file") << std::string() << "JSON";
     QTest::newRow("trailing garbage") << std::string("{} {}") << "JSON";
-    QTest::newRow("number beyond a double") << std::string("{\"sounds_enabled\": 1e400}") << "JSON";
-    QTest::newRow("array") << std::string("[true]") << "not an object";
-    QTest::newRow("text") << std::string("\"sounds_enabled\"") << "not an object";
-    QTest::newRow("null") << std::string("null") << "not an object";
-    QTest::newRow("number") << std::string("1") << "not an object";
+    QTest::newRow("number beyond a double")
+        << std::string("{\"sounds_enabled\": 1e400}") << "n'est pas un JSON valide";
+    QTest::newRow("array") << std::string("[true]") << "contient un tableau, pas un objet";
+    QTest::newRow("text") << std::string("\"sounds_enabled\"") << "contient un texte, pas un objet";
+    QTest::newRow("null") << std::string("null") << "pas un objet";
+    QTest::newRow("number") << std::string("1") << "pas un objet";
 }
 
 void AppConfigTest::rejects_unusable_files() {
@@ -127,19 +131,44 @@ void AppConfigTest::program_stops_before_any_window_on_a_bad_file() {
     write_file(folder.path() / "config.json", "\xEF\xBB\xBF{\"sounds_enabled\": true}");
 
     QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("XDG_RUNTIME_DIR");
+    process.setProcessEnvironment(environment);
     process.start(QString::fromStdString(program.string()), {});
     QVERIFY(process.waitForFinished(30000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QVERIFY(process.exitCode() != 0);
-    // Qt may add warnings of its own about the environment; the program writes one line.
-    const QStringList lines = QString::fromUtf8(process.readAllStandardError())
-                                  .split('\n')
-                                  .filter(QRegularExpression("^quorvane: "));
+    // One line, in French, and not a word from Qt about the environment (no
+    // XDG_RUNTIME_DIR here).
+    const QStringList lines =
+        QString::fromUtf8(process.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines[0].startsWith("quorvane: "), qPrintable(lines[0]));
     QVERIFY2(lines[0].contains(QString::fromStdString((folder.path() / "config.json").string())),
              qPrintable(lines[0]));
-    QVERIFY2(lines[0].contains("byte-order mark"), qPrintable(lines[0]));
+    QVERIFY2(lines[0].contains("marque d'ordre des octets"), qPrintable(lines[0]));
     QVERIFY(process.readAllStandardOutput().isEmpty());
+}
+
+// The real program through its automatic first search, on a system without a runtime folder or
+// a sound server: Qt's notes about them are not the user's business.
+void AppConfigTest::program_says_nothing_when_all_is_well() {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("XDG_RUNTIME_DIR");
+    environment.remove("QT_LOGGING_RULES");
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("PULSE_SERVER", "unix:/nonexistent");
+    // Every request fails at once on a closed local port.
+    environment.insert("https_proxy", "http://127.0.0.1:1");
+    environment.insert("HTTPS_PROXY", "http://127.0.0.1:1");
+    process.setProcessEnvironment(environment);
+    process.start(QUORVANE_PROGRAM, {});
+    QVERIFY(process.waitForStarted(10000));
+    QVERIFY(!process.waitForFinished(3000));  // it runs until its window is closed
+    process.kill();
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(QString::fromUtf8(process.readAllStandardError()), QString());
 }
 
 QTEST_GUILESS_MAIN(AppConfigTest)

@@ -1,7 +1,11 @@
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -12,10 +16,15 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
+#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QTreeView>
+#include <QWheelEvent>
 #include <fstream>
+#include <numeric>
 
+#include "app/elided_label.h"
 #include "app/generator_window.h"
 #include "app/quorvane.h"
 #include "app_test_support.h"
@@ -129,6 +138,16 @@ void select_rows(Quorvane& window, std::initializer_list<int> rows) {
     }
 }
 
+// One wheel step down over the middle of a widget, as the window system delivers it: only such
+// events go on to the parent when the widget ignores them.
+void wheel_step_down(QWidget* widget) {
+    const QPoint centre = widget->rect().center();
+    QWheelEvent step(centre, widget->mapToGlobal(centre), {}, {0, -120}, Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&step);
+    QApplication::sendEvent(widget, &step);
+}
+
 QPoint row_centre(const Quorvane& window, int row) {
     return window.tree()->visualRect(window.tree()->model()->index(row, 1)).center();
 }
@@ -148,6 +167,10 @@ class MainWindowTest : public QObject {
     void quick_brand_grid();
     void table_columns();
     void filter_panel_keeps_its_width();
+    void filter_panel_is_whole_at_the_default_size();
+    void wheel_over_a_closed_list_scrolls_the_panel();
+    void column_widths_follow_the_table_width_only();
+    void status_line_is_cut_with_its_whole_text_as_tooltip();
     void bottom_bar_order();
     void start_up_cue_follows_the_configuration_data();
     void start_up_cue_follows_the_configuration();
@@ -165,11 +188,20 @@ class MainWindowTest : public QObject {
     void sorting_clears_the_selection();
 
     void open_selected_opens_web_addresses_only();
+    void open_selected_takes_links_with_loose_characters();
     void double_click_opens_the_ad();
     void right_button_keeps_the_selection_and_offers_two_entries();
     void show_tech_boxes();
 
     void generator_windows_are_owned_and_not_modal();
+
+    void unreadable_prices_show_red_with_a_tooltip();
+    void sort_indicator_follows_the_sort_until_a_new_search();
+    void copy_link_and_the_keyboard_menu();
+    void cut_cells_have_their_whole_text_as_tooltip();
+    void escape_closes_the_generator_and_the_sheet();
+    void export_writes_the_table_as_shown();
+    void geometry_and_chosen_widths_are_remembered();
 
   private:
     OpenedUrls* opened_ = nullptr;
@@ -307,10 +339,10 @@ void MainWindowTest::filter_panel_keeps_its_width() {
     w->resize(400, 300);
     QTest::qWait(20);
     QCOMPARE(w->size(), QSize(1050, 650));
-    // Too short for the whole panel: it scrolls, down to the last quick brand.
+    // The panel's spacing gives way first; a panel still too short scrolls, down to the last
+    // quick brand.
     auto* scroller = w->filter_panel()->findChild<QScrollArea*>();
     QVERIFY(scroller != nullptr);
-    QVERIFY(scroller->verticalScrollBar()->isVisible());
     QPushButton* last_brand = button(*w, "TYT");
     QVERIFY(last_brand != nullptr);
     scroller->ensureWidgetVisible(last_brand);
@@ -325,6 +357,129 @@ void MainWindowTest::filter_panel_keeps_its_width() {
     }
     QVERIFY(total <= w->tree()->viewport()->width() + 10);
     QVERIFY(finish_first_search(*w));
+}
+
+void MainWindowTest::filter_panel_is_whole_at_the_default_size() {
+    TestWindow w;
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+    QCOMPARE(w->size(), QSize(1280, 760));
+    auto* scroller = w->filter_panel()->findChild<QScrollArea*>();
+    QVERIFY(!scroller->verticalScrollBar()->isVisible());
+    for (const char* brand : {"TYT", "Baofeng"}) {
+        QPushButton* quick = button(*w, brand);
+        const QRect shown(quick->mapTo(scroller->viewport(), QPoint(0, 0)), quick->size());
+        QVERIFY2(scroller->viewport()->rect().contains(shown), brand);
+    }
+    // The inputs keep the panel's width less 10 px on each side.
+    QCOMPARE(w->filters().query->width(), 225);
+    QCOMPARE(w->filters().zone->width(), 225);
+    // With room to spare, the buttons keep their whole inner space.
+    w->resize(1900, 1000);
+    QTest::qWait(20);
+    QPushButton* search = button(*w, "Rechercher");
+    QCOMPARE(search->height(), search->sizeHint().height());
+    QVERIFY(finish_first_search(*w));
+}
+
+void MainWindowTest::wheel_over_a_closed_list_scrolls_the_panel() {
+    TestWindow w;
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+    QVERIFY(finish_first_search(*w));
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    QComboBox* zone = w->filters().zone;
+    QCOMPARE(zone->focusPolicy(), Qt::StrongFocus);
+    w->filters().query->setFocus();
+    QVERIFY(!zone->hasFocus());
+
+    // Count the wheel steps that reach the panel's scroller.
+    auto* scroller = w->filter_panel()->findChild<QScrollArea*>();
+    struct WheelCount : QObject {
+        int steps = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            steps += event->type() == QEvent::Wheel;
+            return false;
+        }
+    } reached;
+    scroller->viewport()->installEventFilter(&reached);
+    wheel_step_down(zone);
+    QCOMPARE(zone->currentText(), QString("Monde"));
+    QVERIFY(!w->searching());
+    QCOMPARE(reached.steps, 1);
+
+    // A list that has the focus takes the wheel, as the user chose it.
+    zone->setFocus();
+    QVERIFY(zone->hasFocus());
+    wheel_step_down(zone);
+    QCOMPARE(zone->currentText(), QString("Europe"));
+    QVERIFY(finish_search(*w));
+}
+
+void MainWindowTest::column_widths_follow_the_table_width_only() {
+    TestWindow w;
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+    QHeaderView* header = w->tree()->header();
+    auto widths = [header] {
+        QList<int> sizes;
+        for (int i = 0; i < 10; ++i) {
+            sizes << header->sectionSize(i);
+        }
+        return sizes;
+    };
+    QTest::qWait(20);
+    const QList<int> first = widths();
+    // The starting widths scaled to the table: "Lien" stays the widest, "Titre" next.
+    QVERIFY(first[9] > first[0] && first[0] > first[3]);
+    for (int size : first) {
+        QVERIFY(size >= 60);
+    }
+    QCOMPARE(std::accumulate(first.begin(), first.end(), 0), w->tree()->viewport()->width());
+
+    w->resize(1050, 650);
+    QTest::qWait(20);
+    for (int size : widths()) {
+        QVERIFY(size >= 60);
+    }
+    w->resize(1280, 760);
+    QTest::qWait(20);
+    QCOMPARE(widths(), first);
+
+    // After the user drags a heading, the columns scale from the widths the user left.
+    header->resizeSection(0, first[0] + 100);
+    w->resize(1900, 1000);
+    QTest::qWait(20);
+    w->resize(1280, 760);
+    QTest::qWait(20);
+    QVERIFY(widths()[0] > first[0]);
+    QVERIFY(finish_first_search(*w));
+}
+
+void MainWindowTest::status_line_is_cut_with_its_whole_text_as_tooltip() {
+    TestWindow w;
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+    QVERIFY(finish_first_search(*w));
+    w->resize(1050, 650);
+    const QString whole = QString(
+                              "1234 annonces réelles exploitables | 11 plateformes | zone "
+                              "Royaume-Uni | liens directs uniquement | mode turbo | ")
+                              .repeated(2);
+    w->status_line()->setText(whole);
+    QTest::qWait(50);
+    auto* status = qobject_cast<quorvane::ElidedLabel*>(w->status_line());
+    QVERIFY(status != nullptr);
+    QCOMPARE(status->text(), whole);
+    QVERIFY(status->displayed_text().endsWith(QChar(0x2026)));
+    QCOMPARE(status->toolTip(), whole);
+    QVERIFY(status->geometry().right() < button(*w, "Générateur annonce")->x());
+
+    w->status_line()->setText("Prêt");
+    QTest::qWait(50);
+    QCOMPARE(status->displayed_text(), QString("Prêt"));
+    QVERIFY(status->toolTip().isEmpty());
 }
 
 void MainWindowTest::bottom_bar_order() {
@@ -384,7 +539,15 @@ void MainWindowTest::int_or_none_data() {
     QTest::newRow("empty") << "" << none;
     QTest::newRow("blank") << "   " << none;
     QTest::newRow("euro only") << "€" << none;
-    QTest::newRow("space inside") << "1 000" << none;
+    QTest::newRow("thousands with a space") << "1 000" << std::optional<qint64>(1000);
+    QTest::newRow("thousands with a dot") << "1.000" << std::optional<qint64>(1000);
+    QTest::newRow("thousands and euro") << "1 000 €" << std::optional<qint64>(1000);
+    QTest::newRow("no-break space") << QString("12\u00a0500") << std::optional<qint64>(12500);
+    QTest::newRow("millions") << "-1.000.000" << std::optional<qint64>(-1000000);
+    QTest::newRow("group of two") << "1 00" << none;
+    QTest::newRow("first group of four") << "1000 000" << none;
+    QTest::newRow("trailing separator") << "1 000 " << std::optional<qint64>(1000);
+    QTest::newRow("two separators") << "1  000" << none;
     QTest::newRow("comma") << "12,5" << none;
     QTest::newRow("decimal point") << "12.5" << none;
     QTest::newRow("letters") << "abc" << none;
@@ -535,6 +698,7 @@ void MainWindowTest::sorting_clears_the_selection() {
 void MainWindowTest::open_selected_opens_web_addresses_only() {
     TestWindow w;
     QVERIFY(finish_first_search(*w));
+    MessageBoxCloser closer;
     w->populate(SAMPLE);
     w->open_selected();  // nothing selected: nothing happens
     QVERIFY(opened_->urls.isEmpty());
@@ -560,6 +724,29 @@ void MainWindowTest::open_selected_opens_web_addresses_only() {
         w->open_selected();
     }
     QCOMPARE(opened_->urls.size(), 2);
+    // Each link that goes nowhere says so.
+    QCOMPARE(closer.boxes().size(), 5u);
+    for (const auto& box : closer.boxes()) {
+        QCOMPARE(box.title, QString("Ouvrir annonce"));
+        QCOMPARE(box.format, Qt::PlainText);
+    }
+    QVERIFY(closer.boxes()[1].text.endsWith("javascript:alert(1)"));
+}
+
+void MainWindowTest::open_selected_takes_links_with_loose_characters() {
+    TestWindow w;
+    QVERIFY(finish_first_search(*w));
+    MessageBoxCloser closer;
+    const std::string link = "https://www.ricardo.ch/fr/a/icom-ic-7300?s=a|b{c}^d e";
+    w->populate({listing("Icom IC-7300", "IC-7300", 900, link)});
+    select_rows(*w, {0});
+    w->open_selected();
+    QCOMPARE(opened_->urls.size(), 1);
+    const QUrl& opened = opened_->urls[0];
+    QVERIFY(opened.isValid());
+    QCOMPARE(opened.host(), QString("www.ricardo.ch"));
+    QCOMPARE(opened.query(QUrl::FullyDecoded), QString("s=a|b{c}^d e"));
+    QVERIFY(closer.boxes().empty());
 }
 
 void MainWindowTest::double_click_opens_the_ad() {
@@ -595,9 +782,10 @@ void MainWindowTest::right_button_keeps_the_selection_and_offers_two_entries() {
     QTest::mousePress(w->tree()->viewport(), Qt::RightButton, {}, row_centre(*w, 1));
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     QVERIFY(menu != nullptr);
-    QCOMPARE(menu->actions().size(), 2);
+    QCOMPARE(menu->actions().size(), 3);
     QCOMPARE(menu->actions()[0]->text(), QString("Ouvrir annonce"));
     QCOMPARE(menu->actions()[1]->text(), QString("Fiche technique"));
+    QCOMPARE(menu->actions()[2]->text(), QString("Copier le lien"));
     QVERIFY(!menu->isTearOffEnabled());
 
     MessageBoxCloser closer;
@@ -652,6 +840,170 @@ void MainWindowTest::generator_windows_are_owned_and_not_modal() {
     QPointer<quorvane::GeneratorWindow> watched(second);
     w.reset();
     QVERIFY(watched.isNull());
+}
+
+void MainWindowTest::unreadable_prices_show_red_with_a_tooltip() {
+    TestWindow w;
+    QVERIFY(finish_first_search(*w));
+    QLineEdit* price_min = w->filters().price_min;
+    price_min->setText("12,5");
+    QVERIFY(price_min->property("unreadable").toBool());
+    QVERIFY(price_min->toolTip().contains("Prix illisible"));
+    QCOMPARE(w->filter_panel()->request().price_min, std::nullopt);
+    price_min->setText("1 000 €");
+    QVERIFY(!price_min->property("unreadable").toBool());
+    QVERIFY(price_min->toolTip().isEmpty());
+    QCOMPARE(w->filter_panel()->request().price_min, std::optional<std::int64_t>(1000));
+    price_min->clear();
+    QVERIFY(!price_min->property("unreadable").toBool());
+}
+
+void MainWindowTest::sort_indicator_follows_the_sort_until_a_new_search() {
+    TestWindow w;
+    QVERIFY(finish_first_search(*w));
+    QHeaderView* header = w->tree()->header();
+    w->populate(SAMPLE);
+    QVERIFY(!header->isSortIndicatorShown());
+    w->sort_by("Prix");
+    QVERIFY(header->isSortIndicatorShown());
+    QCOMPARE(header->sortIndicatorSection(), 4);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    w->sort_by("Prix");
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    // New rows stand in the engine's order; the sort state stays for the next click.
+    w->populate(SAMPLE);
+    QVERIFY(!header->isSortIndicatorShown());
+    QVERIFY(w->sort_reverse());
+}
+
+void MainWindowTest::copy_link_and_the_keyboard_menu() {
+    TestWindow w;
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    QVERIFY(finish_first_search(*w));
+    w->populate(SAMPLE);
+    select_rows(*w, {1});
+    w->tree()->setFocus();
+    QTest::keyClick(w->tree(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("https://www.leboncoin.fr/ad/2"));
+
+    // The Menu key and Shift+F10 open the same menu as the right button.
+    QContextMenuEvent menu_key(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                               w->tree()->viewport()->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(w->tree()->viewport(), &menu_key);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(menu != nullptr);
+    QCOMPARE(menu->actions().size(), 3);
+    select_rows(*w, {3});
+    menu->actions()[2]->trigger();
+    menu->close();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("http://www.leboncoin.fr/ad/4"));
+    QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+    QTest::keyClick(w->tree(), Qt::Key_F10, Qt::ShiftModifier);
+    QVERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr);
+    QApplication::activePopupWidget()->close();
+}
+
+void MainWindowTest::cut_cells_have_their_whole_text_as_tooltip() {
+    TestWindow w;
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+    QVERIFY(finish_first_search(*w));
+    const std::string long_title(200, 'x');
+    w->populate({listing(long_title, "FT-710", 900, "https://www.leboncoin.fr/ad/1")});
+    const QAbstractItemModel* model = w->tree()->model();
+    QCOMPARE(w->tree()->cut_cell_text(model->index(0, 0)), QString::fromStdString(long_title));
+    QVERIFY(w->tree()->cut_cell_text(model->index(0, 4)).isEmpty());  // "900 €" fits
+}
+
+void MainWindowTest::escape_closes_the_generator_and_the_sheet() {
+    TestWindow w;
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+    QVERIFY(finish_first_search(*w));
+    QPointer<quorvane::GeneratorWindow> generator(w->generator_dialog());
+    generator->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(generator));
+    QTest::keyClick(generator->field(0), Qt::Key_Escape);
+    QTRY_VERIFY(generator.isNull());
+
+    w->populate(SAMPLE);
+    select_rows(*w, {0});
+    bool pressed = false;
+    QTimer::singleShot(100, [&pressed] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            pressed = true;
+            QTest::keyClick(box, Qt::Key_Escape);
+        }
+    });
+    w->show_tech();  // returns once the box is closed
+    QVERIFY(pressed);
+}
+
+void MainWindowTest::export_writes_the_table_as_shown() {
+    TestWindow w;
+    QVERIFY(finish_first_search(*w));
+    w->populate(SAMPLE);
+    w->sort_by("Prix");
+    TemporaryFolder folder;
+    const QString csv = QString::fromStdString((folder.path() / "annonces.csv").string());
+    QVERIFY(w->export_table(csv, quorvane::ExportFormat::csv).isEmpty());
+    QFile written(csv);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(written.readAll()).split("\r\n");
+    QCOMPARE(lines.size(), 6);                       // BOM and headings, four rows, the empty end
+    QVERIFY(lines[1].startsWith("Lincoln II CB;"));  // cheapest first, as shown
+    const QString jsonl = QString::fromStdString((folder.path() / "annonces.jsonl").string());
+    QVERIFY(w->export_table(jsonl, quorvane::ExportFormat::json_lines).isEmpty());
+    QVERIFY(QFileInfo(jsonl).size() > 0);
+
+    // A file that cannot be written says so.
+    const QString nowhere = QString::fromStdString((folder.path() / "missing" / "a.csv").string());
+    QVERIFY(!w->export_table(nowhere, quorvane::ExportFormat::csv).isEmpty());
+}
+
+void MainWindowTest::geometry_and_chosen_widths_are_remembered() {
+    TemporaryFolder folder;
+    QSettings memory(QString::fromStdString((folder.path() / "quorvane.conf").string()),
+                     QSettings::IniFormat);
+    const auto offline = [&memory] {
+        return std::make_unique<Quorvane>(false, offline_engine_settings(),
+                                          quorvane::SoundOutput{{}, {}, [] {}}, &memory);
+    };
+    {
+        auto first = offline();
+        first->show();
+        QVERIFY(QTest::qWaitForWindowExposed(first.get()));
+        QVERIFY(finish_first_search(*first));
+        QCOMPARE(first->size(), QSize(1280, 760));  // the first run: the starting size
+        first->resize(1400, 820);
+        QTest::qWait(20);
+        first->tree()->header()->resizeSection(0, first->tree()->header()->sectionSize(0) + 150);
+        QVERIFY(first->close());
+    }
+    auto second = offline();
+    second->show();
+    QVERIFY(QTest::qWaitForWindowExposed(second.get()));
+    QCOMPARE(second->size(), QSize(1400, 820));
+    QTest::qWait(20);
+    // The user's proportions, scaled to the table: "Titre" wider than it starts.
+    quorvane::ColumnWidths starting{};
+    for (std::size_t i = 0; i < starting.size(); ++i) {
+        starting[i] = quorvane::RESULT_COLUMNS[i].width;
+    }
+    const int table_width = second->tree()->viewport()->width();
+    QVERIFY(second->tree()->header()->sectionSize(0) >
+            quorvane::fitted_column_widths(starting, table_width)[0] + 60);
+    QVERIFY(finish_first_search(*second));
+
+    // A geometry that no longer fits the screen is not taken.
+    second->resize(1900, 1060);
+    second->move(1000, 900);
+    QVERIFY(second->close());
+    second.reset();
+    auto third = offline();
+    QCOMPARE(third->size(), QSize(1280, 760));
+    QVERIFY(finish_first_search(*third));
 }
 
 QTEST_MAIN(MainWindowTest)

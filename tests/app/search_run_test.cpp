@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <atomic>
 #include <fstream>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "app/progress_message.h"
 #include "app/progress_window.h"
 #include "app/quorvane.h"
+#include "app/search_details_window.h"
 #include "app_test_support.h"
 #include "support/fake_web.h"
 
@@ -76,6 +78,35 @@ Listing canned(const std::string& title, const std::string& platform) {
     return ad;
 }
 
+// The demo's fake web, with one platform (QTH) that stalls far longer than the test waits.
+nlohmann::json scenario_with_a_stalled_platform() {
+    nlohmann::json scenario = demo_scenario();
+    for (nlohmann::json& route : scenario["routes"]) {
+        if (route["host"] == "swap.qth.com") {
+            route["delay"] = 60;
+        }
+    }
+    return scenario;
+}
+
+std::optional<std::string> status_of(const StatusEntries& statuses, const std::string& platform) {
+    for (const auto& [label, status] : statuses) {
+        if (label == platform) {
+            return status;
+        }
+    }
+    return std::nullopt;
+}
+
+const quorvane::PlatformOutcome* outcome_of(const Quorvane& window, const std::string& platform) {
+    for (const quorvane::PlatformOutcome& outcome : window.platform_outcomes()) {
+        if (outcome.platform == platform) {
+            return &outcome;
+        }
+    }
+    return nullptr;
+}
+
 [[nodiscard]] bool wait_until_idle(const Quorvane& window) {
     return QTest::qWaitFor([&] { return !window.searching(); }, 90000);
 }
@@ -93,6 +124,11 @@ class SearchRunTest : public QObject {
     void an_empty_result_empties_the_table();
     void a_second_search_is_ignored_while_one_runs();
     void closing_the_window_during_a_search_ends_it();
+    void cancel_shows_what_the_ended_platforms_found();
+    void details_say_why_each_platform_failed();
+    void a_search_where_every_platform_failed_says_so();
+    void plain_failures_data();
+    void plain_failures();
     void progress_message_shows_the_last_four_statuses_data();
     void progress_message_shows_the_last_four_statuses();
 };
@@ -154,7 +190,9 @@ void SearchRunTest::the_progress_window_stays_until_the_search_ends() {
     ProgressWindow* progress = w->progress_window();
     QVERIFY(QTest::qWaitForWindowExposed(progress));
     QCOMPARE(progress->windowTitle(), QString("Recherche en cours"));
-    QCOMPARE(progress->size(), QSize(460, 160));
+    // 460 px wide, at least 160 px tall to hold its message and « Annuler la recherche ».
+    QCOMPARE(progress->width(), 460);
+    QVERIFY(progress->height() >= 160);
     QCOMPARE(progress->minimumSize(), progress->maximumSize());
     QCOMPARE(progress->windowModality(), Qt::ApplicationModal);
     QVERIFY(progress->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -163,7 +201,7 @@ void SearchRunTest::the_progress_window_stays_until_the_search_ends() {
     QCOMPARE(progress->progress_bar()->maximum(), 0);
     const QRect screen = progress->screen()->geometry();
     QCOMPARE(progress->x(), screen.x() + (screen.width() - 460) / 2);
-    QCOMPARE(progress->y(), screen.y() + (screen.height() - 160) / 2);
+    QCOMPARE(progress->y(), screen.y() + (screen.height() - progress->height()) / 2);
 
     QVERIFY(!progress->close());
     QTest::keyClick(progress, Qt::Key_Escape);
@@ -313,13 +351,154 @@ void SearchRunTest::closing_the_window_during_a_search_ends_it() {
     w.reset();
 }
 
+void SearchRunTest::cancel_shows_what_the_ended_platforms_found() {
+    FakeWeb web(scenario_with_a_stalled_platform());
+    TestWindow w(settings_for(web));
+    w->show();
+    QTRY_VERIFY_WITH_TIMEOUT(w->progress_window() != nullptr, 5000);
+    ProgressWindow* progress = w->progress_window();
+    QCOMPARE(progress->cancel_button()->text(), QString("Annuler la recherche"));
+    // Once some platforms have ended, QTH still waiting for its page.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        status_of(w->engine().status_snapshot(), "eBay").value_or("").ends_with("directe(s)"),
+        20000);
+    QCOMPARE(status_of(w->engine().status_snapshot(), "QTH"),
+             std::optional<std::string>("recherche en cours..."));
+    QVERIFY(progress->message_label()->text().contains("En cours : "));
+    QTest::mouseClick(progress->cancel_button(), Qt::LeftButton);
+    QVERIFY(wait_until_idle(*w.window));
+
+    QVERIFY(!w->results().empty());
+    QCOMPARE(w->results_model().rowCount(), static_cast<int>(w->results().size()));
+    for (const Listing& listing : w->results()) {
+        QVERIFY(listing.platform != "QTH");
+    }
+    QCOMPARE(
+        w->results_label()->text(),
+        QString("%1 annonces réelles exploitables (recherche annulée)").arg(w->results().size()));
+    QVERIFY2(w->status_line()->text().startsWith("Recherche annulée : "),
+             qPrintable(w->status_line()->text()));
+    QCOMPARE(status_of(w->engine().status_snapshot(), "QTH"),
+             std::optional<std::string>("recherche annulée"));
+    QCOMPARE(outcome_of(*w.window, "QTH")->explanation, std::string("recherche annulée"));
+    QVERIFY(!outcome_of(*w.window, "QTH")->failed);
+
+    // The next search is not cancelled: it runs to its end.
+    w->filters().platform->setCurrentText("eBay");
+    w->refresh_search();
+    QVERIFY(wait_until_idle(*w.window));
+    QVERIFY(!w->results().empty());
+    QCOMPARE(w->results_label()->text(),
+             QString("%1 annonces réelles exploitables").arg(w->results().size()));
+    QVERIFY(status_of(w->engine().status_snapshot(), "eBay").value_or("").ends_with("directe(s)"));
+}
+
+void SearchRunTest::details_say_why_each_platform_failed() {
+    const nlohmann::json scenario{
+        {"routes",
+         {{{"host", "www.ebay.fr"}, {"path", "/sch/i.html"}, {"status", 403}, {"body", "no"}},
+          {{"host", "www.leboncoin.fr"}, {"path", "/recherche"}, {"status", 429}, {"body", "no"}},
+          {{"host", "www.radioamateur.org"},
+           {"path_prefix", "/annonces/"},
+           {"body", "<html><body><a href=\"/aide.php\">Aide</a></body></html>"}}}},
+        {"default", {{"status", 404}, {"body", "not found"}}}};
+    FakeWeb web(scenario);
+    TestWindow w(settings_for(web));
+    QVERIFY(QTest::qWaitFor([&] { return w->searching(); }, 5000));
+    QVERIFY(wait_until_idle(*w.window));
+    QVERIFY(w->details_button()->isEnabled());
+
+    const quorvane::PlatformOutcome* ebay = outcome_of(*w.window, "eBay");
+    QVERIFY(ebay != nullptr && ebay->failed);
+    QVERIFY2(ebay->explanation.starts_with("accès direct impossible : le site refuse l'accès "
+                                           "automatisé (HTTP 403)"),
+             ebay->explanation.c_str());
+    const quorvane::PlatformOutcome* leboncoin = outcome_of(*w.window, "LeBonCoin");
+    QVERIFY(leboncoin != nullptr && leboncoin->failed);
+    QVERIFY2(leboncoin->explanation.find("le site refuse l'accès automatisé (HTTP 429)") !=
+                 std::string::npos,
+             leboncoin->explanation.c_str());
+    const quorvane::PlatformOutcome* radioamateur = outcome_of(*w.window, "Radioamateur-FR");
+    QVERIFY(radioamateur != nullptr && !radioamateur->failed);
+    QVERIFY2(radioamateur->explanation.starts_with("aucune annonce reconnue sur la page"),
+             radioamateur->explanation.c_str());
+
+    // The panel shows one row per platform, the failures in words.
+    MessageBoxCloser closer;
+    QTest::mouseClick(w->details_button(), Qt::LeftButton);
+    auto* details = w->findChild<quorvane::SearchDetailsWindow*>();
+    QVERIFY(details != nullptr && details->isVisible());
+    QCOMPARE(details->table()->topLevelItemCount(),
+             static_cast<int>(w->platform_outcomes().size()));
+    const QList<QTreeWidgetItem*> rows = details->table()->findItems("eBay", Qt::MatchExactly, 0);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0]->text(1), QString("0"));
+    QVERIFY(rows[0]->text(2).contains("HTTP 403"));
+    QTest::keyClick(details, Qt::Key_Escape);
+    QVERIFY(!details->isVisible());
+}
+
+void SearchRunTest::a_search_where_every_platform_failed_says_so() {
+    TestWindow w(quorvane::testing::offline_engine_settings());
+    QVERIFY(QTest::qWaitFor([&] { return w->searching(); }, 5000));
+    QVERIFY(wait_until_idle(*w.window));
+    QVERIFY(!w->platform_outcomes().empty());
+    for (const quorvane::PlatformOutcome& outcome : w->platform_outcomes()) {
+        QVERIFY2(outcome.failed, outcome.platform.c_str());
+        QVERIFY(!outcome.explanation.empty());
+    }
+    QCOMPARE(w->results_label()->text(), QString("Aucune plateforme n'a répondu"));
+    QVERIFY(w->status_line()->text().startsWith("Toutes les plateformes ont échoué"));
+}
+
+void SearchRunTest::plain_failures_data() {
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("403") << "HTTP 403 pour https://www.ebay.fr/sch/i.html?_nkw=x"
+                         << "le site refuse l'accès automatisé (HTTP 403)";
+    QTest::newRow("429") << "HTTP 429 pour https://x.example/"
+                         << "le site refuse l'accès automatisé (HTTP 429)";
+    QTest::newRow("404") << "HTTP 404 pour https://x.example/"
+                         << "page introuvable (HTTP 404)";
+    QTest::newRow("503") << "HTTP 503 pour https://x.example/"
+                         << "le site est en panne ou surchargé (HTTP 503)";
+    QTest::newRow("202 of the web index")
+        << "HTTP 202 : le service limite les requêtes, aucun résultat servi pour https://x/"
+        << "le moteur de recherche limite les requêtes (HTTP 202)";
+    QTest::newRow("time-out") << "délai d'attente dépassé : aucune donnée reçue pendant 14000 ms"
+                              << "délai d'attente dépassé : aucune donnée reçue pendant 14000 ms";
+    QTest::newRow("no such host")
+        << "Could not resolve host: www.example.org"
+        << "site introuvable (nom de domaine inconnu) : Could not resolve host: www.example.org";
+    QTest::newRow("anything else") << "exception inconnue"
+                                   << "exception inconnue";
+}
+
+void SearchRunTest::plain_failures() {
+    QFETCH(QString, description);
+    QFETCH(QString, words);
+    QCOMPARE(QString::fromStdString(quorvane::plain_failure(description.toStdString())), words);
+}
+
 void SearchRunTest::progress_message_shows_the_last_four_statuses_data() {
     QTest::addColumn<StatusEntries>("statuses");
     QTest::addColumn<QString>("message");
     QTest::newRow("none") << StatusEntries{} << QString();
     QTest::newRow("two") << StatusEntries{{"eBay", "12 annonce(s)"},
                                           {"QTH", "recherche en cours..."}}
-                         << QString("eBay: 12 annonce(s) | QTH: recherche en cours...");
+                         << QString(
+                                "eBay: 12 annonce(s) | QTH: recherche en cours...\n"
+                                "En cours : QTH");
+    QTest::newRow("still running before the last four")
+        << StatusEntries{{"eBay", "recherche en cours..."},
+                         {"LeBonCoin", "recherche en cours..."},
+                         {"Subito", "a"},
+                         {"Ricardo", "b"},
+                         {"QTH", "c"},
+                         {"HamAds", "recherche en cours..."}}
+        << QString(
+               "Subito: a | Ricardo: b | QTH: c | HamAds: recherche en cours...\n"
+               "En cours : eBay, LeBonCoin, HamAds");
     QTest::newRow("six: the third to the sixth")
         << StatusEntries{{"eBay", "3 annonce(s)"},
                          {"LeBonCoin", "0 annonce(s)"},

@@ -1,11 +1,13 @@
 // Takes the documentation screenshots: runs the main window through the first automatic search
 // against the demo fake web, and saves the whole screen before the search, while the progress
-// window is up, after the search, with a technical sheet open and with a generated ad.
+// window is up, after the search, with a technical sheet open, with a generated ad, with the
+// details of each platform, with the export dialog, and after a cancelled second search.
 // Usage: quorvane-screenshots OUTPUT_DIR (on an X screen, with the demo environment set).
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -25,6 +27,7 @@
 #include "app/generator_window.h"
 #include "app/progress_window.h"
 #include "app/quorvane.h"
+#include "app/search_details_window.h"
 
 namespace {
 
@@ -96,6 +99,36 @@ bool fail(const char* step) {
     return false;
 }
 
+// A second search, cancelled once some platforms have answered while others still wait, and
+// the details of what each platform did.
+bool take_cancelled_search(Quorvane& window, const QDir& out) {
+    window.refresh_search();
+    const bool some_ended = wait_until(
+        [&] {
+            bool ended = false;
+            bool waiting = false;
+            for (const auto& [platform, status] : window.engine().status_snapshot()) {
+                (status == "recherche en cours..." ? waiting : ended) = true;
+            }
+            return ended && waiting;
+        },
+        SEARCH_TIMEOUT);
+    if (!some_ended) {
+        return fail("the second search never had platforms both ended and running");
+    }
+    window.cancel_search();
+    if (!wait_until([&] { return !window.searching(); }, SEARCH_TIMEOUT)) {
+        return fail("the cancelled search did not end");
+    }
+    if (!window.status_line()->text().startsWith(QStringLiteral("Recherche annulée"))) {
+        return fail("the search ended before it could be cancelled");
+    }
+    quorvane::SearchDetailsWindow* details = window.show_details();
+    details->move(560, 330);
+    settle(400ms);
+    return save_screen(out, "cancelled.png");
+}
+
 bool take_screenshots(const QDir& out) {
     // Sounds off: a screenshot session has no audio device and no use for the bell.
     Quorvane window(false, {}, quorvane::SoundOutput{{}, {}, [] {}});
@@ -160,7 +193,32 @@ bool take_screenshots(const QDir& out) {
     }
     generator->generate_button()->click();
     settle(400ms);
-    return save_screen(out, "generator.png");
+    if (!save_screen(out, "generator.png")) {
+        return false;
+    }
+    generator->close();
+
+    quorvane::SearchDetailsWindow* details = window.show_details();
+    details->move(380, 200);
+    settle(400ms);
+    if (!save_screen(out, "details.png")) {
+        return false;
+    }
+    details->close();
+
+    // export_results waits in its file dialog until it is closed: the capture runs from inside.
+    bool export_saved = false;
+    QTimer::singleShot(800ms, [&] {
+        export_saved = save_screen(out, "export.png");
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            dialog->reject();
+        }
+    });
+    window.export_results();
+    if (!export_saved) {
+        return fail("the export dialog was not captured");
+    }
+    return take_cancelled_search(window, out);
 }
 
 }  // namespace

@@ -22,7 +22,17 @@ std::vector<Listing> SearchEngine::search(const SearchRequest& request,
         return {};
     }
     log_.clear();
-    std::vector<Listing> results = parallel_search(context(), request, skipped);
+    std::vector<Listing> results;
+    {
+        // While it runs, cancel_search() may interrupt the session; the next search finds it
+        // resumed, however this one ends.
+        struct Running {
+            SearchEngine& engine;
+            explicit Running(SearchEngine& running) : engine(running) { engine._set_running(true); }
+            ~Running() { engine._set_running(false); }
+        } running(*this);
+        results = parallel_search(context(), request, skipped);
+    }
     if (session_.cancelled()) {
         return {};
     }
@@ -70,6 +80,22 @@ std::vector<Listing> SearchEngine::results_snapshot() const {
 
 void SearchEngine::cancel() {
     session_.cancel();
+}
+
+void SearchEngine::_set_running(bool running) {
+    std::lock_guard lock(running_lock_);
+    search_running_ = running;
+    if (!running) {
+        session_.resume();
+    }
+}
+
+bool SearchEngine::cancel_search() {
+    std::lock_guard lock(running_lock_);
+    if (search_running_) {
+        session_.interrupt();
+    }
+    return search_running_;
 }
 
 SearchContext SearchEngine::context() {

@@ -24,7 +24,7 @@ struct SearchContext;
 // parallel. One search runs at a time on an engine; status_snapshot() may be called from any
 // thread while it runs. cancel() (any thread) aborts the running search and every later one:
 // requests in flight fail at once, queued platforms are skipped, and search() returns an empty
-// list without replacing the last results.
+// list without replacing the last results. cancel_search() stops the running search only.
 class SearchEngine {
   public:
     SearchEngine();
@@ -51,6 +51,10 @@ class SearchEngine {
     std::vector<Listing> results_snapshot() const;
 
     void cancel();
+    // Aborts the running search, if one runs (any thread): requests in flight fail at once,
+    // platforms not yet started are skipped, and search() returns what the platforms that had
+    // ended found. The next search runs normally. False when no search was running.
+    bool cancel_search();
 
     // The steps of a search by the names they are known by, each a forward to the function
     // that does it; public for the command-line companion and the tests.
@@ -79,10 +83,13 @@ class SearchEngine {
   private:
     // The session, settings and log for the work of one search or one platform.
     SearchContext context();
+    void _set_running(bool running);
 
     EngineSettings settings_;
     HttpSession session_;
     SearchLog log_;
+    std::mutex running_lock_;  // guards search_running_ and the session's interruption
+    bool search_running_ = false;
     mutable std::mutex results_lock_;
     std::vector<Listing> last_results_;
 };

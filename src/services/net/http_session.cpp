@@ -64,10 +64,12 @@ void unlock_share(CURL*, curl_lock_data data, void* user) {
 
 // The state of one GET, seen by the curl callbacks on the calling thread.
 struct Transfer {
-    Transfer(const std::atomic<bool>& cancelled, std::chrono::milliseconds idle)
-        : cancelled(cancelled), idle(idle) {}
+    Transfer(const std::atomic<bool>& cancelled, const std::atomic<bool>& interrupted,
+             std::chrono::milliseconds idle)
+        : cancelled(cancelled), interrupted(interrupted), idle(idle) {}
 
     const std::atomic<bool>& cancelled;
+    const std::atomic<bool>& interrupted;
     std::chrono::milliseconds idle;
     std::chrono::steady_clock::time_point last_activity = std::chrono::steady_clock::now();
     curl_off_t last_received = -1;
@@ -122,7 +124,7 @@ int on_debug(CURL*, curl_infotype type, char*, size_t, void* user) {
 // while a real stall of the same length would pass unnoticed within a long average.
 int on_progress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
     auto& transfer = *static_cast<Transfer*>(user);
-    if (transfer.cancelled.load()) {
+    if (transfer.cancelled.load() || transfer.interrupted.load()) {
         transfer.abort(HttpErrorKind::cancelled, CANCELLED_TEXT);
         return 1;
     }
@@ -192,12 +194,14 @@ struct HttpSession::Impl {
     ShareLocks share_locks;
     CookieJar cookies;
     std::atomic<bool> cancelled{false};
+    std::atomic<bool> interrupted{false};
     std::mutex in_flight_lock;
     std::set<CURLM*> in_flight;  // multi handles of the transfers running now
     std::mutex idle_lock;
     std::vector<IdleMulti> idle;  // most recently returned last
 
     HttpResponse get(const std::string& url, const RequestTimeouts& timeouts);
+    void wake_in_flight();
     void set_options(CURL* easy, const std::string& url, const RequestTimeouts& timeouts,
                      Transfer& transfer, char* error_text) const;
     // Runs the transfer to its end; the failure of the multi interface itself, if any.
@@ -242,14 +246,31 @@ HttpResponse HttpSession::get(const std::string& url, const RequestTimeouts& tim
 
 void HttpSession::cancel() {
     impl_->cancelled = true;
-    std::lock_guard lock(impl_->in_flight_lock);
-    for (CURLM* multi : impl_->in_flight) {
-        curl_multi_wakeup(multi);
-    }
+    impl_->wake_in_flight();
 }
 
 bool HttpSession::cancelled() const {
     return impl_->cancelled.load();
+}
+
+void HttpSession::interrupt() {
+    impl_->interrupted = true;
+    impl_->wake_in_flight();
+}
+
+void HttpSession::resume() {
+    impl_->interrupted = false;
+}
+
+bool HttpSession::interrupted() const {
+    return impl_->interrupted.load();
+}
+
+void HttpSession::Impl::wake_in_flight() {
+    std::lock_guard lock(in_flight_lock);
+    for (CURLM* multi : in_flight) {
+        curl_multi_wakeup(multi);
+    }
 }
 
 void HttpSession::Impl::set_options(CURL* easy, const std::string& url,
@@ -354,7 +375,7 @@ std::optional<std::string> HttpSession::Impl::perform(CURLM* multi) {
 HttpResponse HttpSession::Impl::get(const std::string& url, const RequestTimeouts& timeouts) {
     HttpResponse response;
     response.url = url;
-    if (cancelled.load()) {
+    if (cancelled.load() || interrupted.load()) {
         response.error = CANCELLED_TEXT;
         response.error_kind = HttpErrorKind::cancelled;
         return response;
@@ -370,7 +391,7 @@ HttpResponse HttpSession::Impl::get(const std::string& url, const RequestTimeout
         response.error_kind = HttpErrorKind::transport;
         return response;
     }
-    Transfer transfer(cancelled, timeouts.idle);
+    Transfer transfer(cancelled, interrupted, timeouts.idle);
     std::array<char, CURL_ERROR_SIZE> error_text{};
     set_options(easy, request, timeouts, transfer, error_text.data());
     const std::vector<std::string> cookies_before = cookies.lines(host_part(request));

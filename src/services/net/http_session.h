@@ -77,6 +77,10 @@ class HttpSession {
     // Aborts every request in flight and makes every later get() fail at once. Final.
     void cancel();
     bool cancelled() const;
+    // The same until resume(): for stopping one search and running the next.
+    void interrupt();
+    void resume();
+    bool interrupted() const;
 
   private:
     struct Impl;

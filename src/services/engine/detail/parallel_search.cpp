@@ -17,6 +17,7 @@ namespace quorvane {
 namespace {
 
 constexpr std::string_view SEARCHING = "recherche en cours...";
+constexpr std::string_view CANCELLED = "recherche annulée";
 
 // What one platform's task hands back to the merge.
 struct TaskResult {
@@ -102,6 +103,11 @@ std::vector<Listing> parallel_search(const SearchContext& context, const SearchR
                     ended.push(std::move(result));
                     return;
                 }
+                if (context.session.interrupted()) {
+                    context.log.set_status(label, std::string(CANCELLED));
+                    ended.push(std::move(result));
+                    return;
+                }
                 try {
                     context.log.set_status(label, std::string(SEARCHING));
                     result.listings = fetch_platform(context, query, platform_plan);
@@ -112,6 +118,8 @@ std::vector<Listing> parallel_search(const SearchContext& context, const SearchR
                 }
                 if (result.failure) {
                     context.log.set_status(label, "erreur : " + *result.failure);
+                } else if (result.listings.empty() && context.session.interrupted()) {
+                    context.log.set_status(label, std::string(CANCELLED));
                 }
                 ended.push(std::move(result));
             });
