@@ -79,7 +79,11 @@ class WatchTest : public ::testing::Test {
         std::filesystem::create_directories(dir_);
     }
 
-    void serve(const std::string& page) const { std::ofstream(dir_ / "subito.html") << page; }
+    // Written beside and renamed into place, so that the fake web never reads half a page.
+    void serve(const std::string& page) const {
+        std::ofstream(dir_ / "subito.html.new") << page;
+        std::filesystem::rename(dir_ / "subito.html.new", dir_ / "subito.html");
+    }
 
     // Subito serves the page file; eBay's search page answers `ebay_status`.
     nlohmann::json scenario(int ebay_status) const {
