@@ -122,7 +122,7 @@ void write_listings(std::ostream& out, std::string_view format,
         write_table(out, listings);
     } else {
         for (const Listing& listing : listings) {
-            out << json_line(listing_json(listing)) << '\n';
+            out << listing_json_line(listing) << '\n';
         }
     }
 }

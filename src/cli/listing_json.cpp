@@ -1,5 +1,7 @@
 #include "cli/listing_json.h"
 
+#include "services/text/utf8.h"
+
 namespace quorvane::cli {
 
 nlohmann::ordered_json listing_json(const Listing& listing) {
@@ -15,6 +17,76 @@ nlohmann::ordered_json listing_json(const Listing& listing) {
 
 std::string json_line(const nlohmann::ordered_json& value) {
     return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+namespace {
+
+// Whether json_line writes the text as it is between quotes: well-formed UTF-8 without a
+// control character, quote or backslash. A U+FFFD already in the text is taken for an
+// ill-formed sequence, which only sends it the slow way.
+bool written_verbatim(std::string_view text) {
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[pos]);
+        if (byte < 0x20 || byte == '"' || byte == '\\') {
+            return false;
+        }
+        if (decode_utf8(text, pos) == REPLACEMENT_CHARACTER) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void append_string(std::string& line, std::string_view key, const std::string& text) {
+    line += '"';
+    line += key;
+    line += "\":";
+    if (written_verbatim(text)) {
+        line += '"';
+        line += text;
+        line += '"';
+    } else {
+        line += json_line(text);
+    }
+}
+
+void append_number(std::string& line, std::string_view key, std::int64_t number) {
+    line += '"';
+    line += key;
+    line += "\":";
+    line += std::to_string(number);
+}
+
+}  // namespace
+
+std::string listing_json_line(const Listing& listing) {
+    std::string line = "{";
+    append_string(line, "title", listing.title);
+    line += ',';
+    append_string(line, "brand", listing.brand);
+    line += ',';
+    append_string(line, "model", listing.model);
+    line += ',';
+    append_string(line, "type", listing.type);
+    line += ',';
+    append_number(line, "price", listing.price);
+    line += ',';
+    append_string(line, "currency", listing.currency);
+    line += ',';
+    append_string(line, "country", listing.country);
+    line += ',';
+    append_string(line, "platform", listing.platform);
+    line += ',';
+    append_string(line, "state", listing.state);
+    line += ',';
+    append_string(line, "url", listing.url);
+    line += ',';
+    append_string(line, "date", listing.date);
+    line += ',';
+    append_number(line, "score", listing.score);
+    line += '}';
+    return line;
 }
 
 }  // namespace quorvane::cli

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "cli/listing_json.h"
 
 namespace {
 
@@ -62,6 +65,50 @@ TEST(ListingCsv, QuotesAndNeutralisesCells) {
     for (const auto& [title, cell] : cases) {
         const std::string csv = csv_of({listing_titled(title)});
         EXPECT_EQ(csv.substr(CSV_HEADER.size(), cell.size() + 7), cell + ";Yaesu;") << title;
+    }
+}
+
+// The JSON line written field by field is the one the JSON value gives, whatever the texts
+// hold: quotes, backslashes, control characters, DEL, ill-formed UTF-8, U+FFFD, other scripts.
+TEST(ListingJsonLine, SameAsTheJsonValue) {
+    const std::vector<std::string> pieces{"a",
+                                          "Z",
+                                          " ",
+                                          "\"",
+                                          "\\",
+                                          "/",
+                                          "\n",
+                                          "\t",
+                                          "\x01",
+                                          "\x1F",
+                                          "\x7F",
+                                          "é",
+                                          "€",
+                                          "\xEF\xBF\xBD",
+                                          "\xFF",
+                                          "\xC3",
+                                          "\xE2\x82",
+                                          "\xED\xA0\x80",
+                                          "\xF4\x90\x80\x80",
+                                          "日本",
+                                          "\U0001F4FB",
+                                          "\u2028"};
+    std::mt19937 random(20261221);
+    std::uniform_int_distribution<std::size_t> piece(0, pieces.size() - 1);
+    std::uniform_int_distribution<int> length(0, 8);
+    const auto text = [&] {
+        std::string result;
+        for (int n = length(random); n > 0; --n) {
+            result += pieces[piece(random)];
+        }
+        return result;
+    };
+    for (int i = 0; i < 3000; ++i) {
+        Listing listing{text(), text(), text(), text(), -i * 977, text(),
+                        text(), text(), text(), text(), text(),   i};
+        ASSERT_EQ(quorvane::cli::listing_json_line(listing),
+                  quorvane::cli::json_line(quorvane::cli::listing_json(listing)))
+            << listing.title;
     }
 }
 

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace quorvane {
 namespace {
@@ -107,6 +109,118 @@ TEST(ExtractPrice, MegabytesOfAdversarialTextEndWithTheirPrice) {
     for (const std::string& text : texts) {
         EXPECT_EQ(extract_price(text + " x 250 €"), 250) << text.substr(0, 8);
     }
+}
+
+// The shortcuts of find_price against the pattern alone, on random texts made of the pieces a
+// price is made of and of look-alikes: digits of many scripts, every white space, every
+// currency in either case and next to letters whose case folding or lower case is unusual.
+TEST(FindPrice, ShortcutsGiveWhatThePatternGives) {
+    const std::vector<std::string_view> pieces{
+        // Currencies, whole and in part, in either case.
+        "€",
+        "£",
+        "EUR",
+        "eur",
+        "EuR",
+        "euro",
+        "EURO",
+        "CHF",
+        "chf",
+        "cHf",
+        "e",
+        "u",
+        "r",
+        "c",
+        "h",
+        "f",
+        "E",
+        "U",
+        "R",
+        "C",
+        "H",
+        "F",
+        "o",
+        // Letters whose case folding or lower case is more than one character or ASCII.
+        "\u0130",
+        "\u0131",
+        "\u212A",
+        "\u017F",
+        "\uFB00",
+        "\uFB01",
+        "ß",
+        "\u1E96",
+        "Ｅ",
+        "ｅ",
+        "\u20AC\u0301",
+        "€\u0300",
+        // Digits of several scripts.
+        "0",
+        "1",
+        "7",
+        "12",
+        "450",
+        "1234",
+        "\u0661",
+        "\u0966",
+        "\uFF15",
+        "\u0E52",
+        "\u09EA",
+        "\U0001D7D0",
+        // White space of every kind.
+        " ",
+        "\t",
+        "\n",
+        "\u000B",
+        "\u000C",
+        "\r",
+        "\u0085",
+        "\u00A0",
+        "\u1680",
+        "\u2000",
+        "\u2007",
+        "\u200A",
+        "\u2028",
+        "\u2029",
+        "\u202F",
+        "\u205F",
+        "\u3000",
+        "\u200B",
+        // Separators, look-behind characters and other scripts.
+        ".",
+        ",",
+        "-",
+        "/",
+        ":",
+        "_",
+        "x",
+        "IC",
+        "Цена",
+        "ευρώ",
+        "価格",
+        "\u0645",
+        // Ill-formed UTF-8.
+        "\xFF",
+        "\xE2\x82",
+        "\xC3",
+    };
+    std::mt19937 random(20261221);
+    std::uniform_int_distribution<std::size_t> piece(0, pieces.size() - 1);
+    std::uniform_int_distribution<int> length(0, 24);
+    int prices = 0;
+    for (int i = 0; i < 30000; ++i) {
+        std::string text;
+        for (int n = length(random); n > 0; --n) {
+            text += pieces[piece(random)];
+        }
+        const auto by_pattern = find_price_by_pattern(text);
+        ASSERT_EQ(find_price(text), by_pattern) << text;
+        if (by_pattern) {
+            ++prices;
+            ASSERT_TRUE(holds_currency(text)) << text;
+        }
+    }
+    // The corpus must also exercise the matches, not only texts without one.
+    EXPECT_GT(prices, 1000);
 }
 
 }  // namespace

@@ -64,6 +64,27 @@ std::int64_t number_value(const icu::UnicodeString& number) {
     return value;
 }
 
+char ascii_lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Whether the text holds the lower-case ASCII word in either case, letter by letter.
+bool holds_ascii_without_case(std::string_view text, std::string_view lower_word) {
+    if (text.size() < lower_word.size()) {
+        return false;
+    }
+    for (std::size_t at = 0; at + lower_word.size() <= text.size(); ++at) {
+        std::size_t i = 0;
+        while (i < lower_word.size() && ascii_lower(text[at + i]) == lower_word[i]) {
+            ++i;
+        }
+        if (i == lower_word.size()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 bool can_be_in_price(char32_t c) {
@@ -79,11 +100,12 @@ bool holds_currency(std::string_view text) {
     if (text.find("€") != std::string_view::npos || text.find("£") != std::string_view::npos) {
         return true;
     }
-    const std::string lower = to_lower(text);
-    return lower.find("eur") != std::string::npos || lower.find("chf") != std::string::npos;
+    // No character outside ASCII lower-cases to one holding e, u, r, c, h or f, and ill-formed
+    // UTF-8 never swallows an ASCII byte, so the letters are searched in the bytes themselves.
+    return holds_ascii_without_case(text, "eur") || holds_ascii_without_case(text, "chf");
 }
 
-std::optional<std::int64_t> find_price(std::string_view text) {
+std::optional<std::int64_t> find_price_by_pattern(std::string_view text) {
     const icu::UnicodeString unicode = to_icu(text);
     UErrorCode status = U_ZERO_ERROR;
     icu::RegexMatcher* const matcher = &thread_matcher(price_pattern(), unicode);
@@ -93,6 +115,15 @@ std::optional<std::int64_t> find_price(std::string_view text) {
     const int group = matcher->start(1, status) >= 0 ? 1 : 2;
     const icu::UnicodeString number = matcher->group(group, status);
     return U_FAILURE(status) ? 0 : number_value(number);
+}
+
+std::optional<std::int64_t> find_price(std::string_view text) {
+    // Every match holds a currency: most texts hold none, and this costs far less than
+    // converting the text for the pattern.
+    if (!holds_currency(text)) {
+        return std::nullopt;
+    }
+    return find_price_by_pattern(text);
 }
 
 std::int64_t extract_price(std::string_view text) {
