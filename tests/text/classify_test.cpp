@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 namespace quorvane {
 namespace {
@@ -112,6 +114,35 @@ TEST(Classify, SeveralMegabytesOfTextAreClassified) {
     EXPECT_EQ(detect_brand(text), "Icom");
     EXPECT_EQ(detect_model(text), "IC-7300");
     EXPECT_EQ(detect_type(text), "Antenne");
+}
+
+// The letter search that skips patterns against the patterns alone, on random texts made of
+// the patterns' letters in either case, their look-alikes (long s, sharp s, dotted and dotless
+// i, fullwidth letters), digits of several scripts, white space and separators.
+TEST(DetectModel, SkippingPatternsGivesWhatThePatternsGive) {
+    const std::vector<std::string_view> pieces{
+        "I",      "i",      "C",      "c",       "F",       "f",      "T",  "t",
+        "D",      "d",      "X",      "x",       "S",       "s",      "A",  "M",
+        "H",      "J",      "R",      "P",       "ftdx",    "IC",     "ts", "Tm",
+        "dJ",     "md",     "rsp",    "Lincoln", "JACKSON", "II",     "+",  "\u017F",
+        "ß",      "\u0130", "\u0131", "Ｉ",      "ｃ",      "\u212A", "0",  "7",
+        "42",     "300",    "7300",   "\u0663",  "\uFF17",  "\u0967", " ",  "-",
+        "\u00A0", "\u2009", "\t",     "_",       "/",       "é",      "Ж",  "\xFF",
+    };
+    std::mt19937 random(20261221);
+    std::uniform_int_distribution<std::size_t> piece(0, pieces.size() - 1);
+    std::uniform_int_distribution<int> length(0, 12);
+    int models = 0;
+    for (int i = 0; i < 30000; ++i) {
+        std::string text;
+        for (int n = length(random); n > 0; --n) {
+            text += pieces[piece(random)];
+        }
+        const std::string by_patterns = detect_model_by_patterns(text);
+        ASSERT_EQ(detect_model(text), by_patterns) << text;
+        models += by_patterns.empty() ? 0 : 1;
+    }
+    EXPECT_GT(models, 1000);
 }
 
 }  // namespace

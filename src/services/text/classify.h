@@ -18,6 +18,10 @@ std::string detect_brand_by(const std::function<bool(std::string_view name)>& co
 // spaces turned into hyphens; empty when none matches.
 std::string detect_model(std::string_view text);
 
+// detect_model by the patterns alone, without the letter search that skips most of them; for
+// checking it.
+std::string detect_model_by_patterns(std::string_view text);
+
 // detect_model of "title, space, text" for the many titles that share one long text. The text
 // is searched once; per title, only the title and the text's first word, since a model name
 // that starts in the title and runs on into the text takes in the space between them and no

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <memory>
 #include <optional>
 #include <string>
@@ -87,6 +88,36 @@ const CompiledPatterns& compiled_model_patterns() {
     return patterns;
 }
 
+// The lower-cased letters that every match of each pattern starts with: those before its first
+// set, escape or operator.
+using LeadingLetters = std::array<std::string, MODEL_PATTERNS.size()>;
+
+const LeadingLetters& leading_letters() {
+    static const LeadingLetters letters = [] {
+        LeadingLetters result;
+        for (std::size_t i = 0; i < MODEL_PATTERNS.size(); ++i) {
+            for (const char c : MODEL_PATTERNS[i]) {
+                if (!std::isalpha(static_cast<unsigned char>(c))) {
+                    break;
+                }
+                result[i] += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            }
+        }
+        return result;
+    }();
+    return letters;
+}
+
+// The long s, the one character besides the ASCII letters themselves that a letter of the
+// patterns matches (S without case); the others match only their own two cases.
+constexpr std::string_view LONG_S = "\u017F";
+
+// Whether the pattern can match the text: a match starts with the pattern's leading letters, so
+// a text without them is not converted and searched for it.
+bool may_match(std::string_view text, std::size_t pattern, bool holds_long_s) {
+    return holds_long_s || contains_ascii_without_case(text, leading_letters()[pattern]);
+}
+
 struct ModelMatch {
     std::int32_t start;
     std::int32_t end;
@@ -114,6 +145,24 @@ constexpr std::size_t FIRST_WORD_PROBE = 64;
 }  // namespace
 
 std::string detect_model(std::string_view text) {
+    const bool holds_long_s = text.find(LONG_S) != std::string_view::npos;
+    std::optional<icu::UnicodeString> unicode;
+    const auto& patterns = compiled_model_patterns();
+    for (std::size_t i = 0; i < patterns.size(); ++i) {
+        if (!may_match(text, i, holds_long_s)) {
+            continue;
+        }
+        if (!unicode) {
+            unicode = to_icu(text);
+        }
+        if (auto match = find_model(*patterns[i], *unicode)) {
+            return std::move(match->model);
+        }
+    }
+    return {};
+}
+
+std::string detect_model_by_patterns(std::string_view text) {
     const icu::UnicodeString unicode = to_icu(text);
     for (const auto& pattern : compiled_model_patterns()) {
         if (auto match = find_model(*pattern, unicode)) {
@@ -135,9 +184,17 @@ SharedTextModels::SharedTextModels(std::string_view text) {
     first_word_ = text.substr(0, end);
     // A match at the text's start sees the joining space before it, which the look-behind
     // takes as it takes the text's start.
-    const icu::UnicodeString unicode = to_icu(text);
-    for (const auto& pattern : compiled_model_patterns()) {
-        auto match = find_model(*pattern, unicode);
+    const bool holds_long_s = text.find(LONG_S) != std::string_view::npos;
+    std::optional<icu::UnicodeString> unicode;
+    const auto& patterns = compiled_model_patterns();
+    for (std::size_t i = 0; i < patterns.size(); ++i) {
+        std::optional<ModelMatch> match;
+        if (may_match(text, i, holds_long_s)) {
+            if (!unicode) {
+                unicode = to_icu(text);
+            }
+            match = find_model(*patterns[i], *unicode);
+        }
         text_models_.push_back(match ? std::optional(std::move(match->model)) : std::nullopt);
     }
 }

@@ -64,27 +64,6 @@ std::int64_t number_value(const icu::UnicodeString& number) {
     return value;
 }
 
-char ascii_lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// Whether the text holds the lower-case ASCII word in either case, letter by letter.
-bool holds_ascii_without_case(std::string_view text, std::string_view lower_word) {
-    if (text.size() < lower_word.size()) {
-        return false;
-    }
-    for (std::size_t at = 0; at + lower_word.size() <= text.size(); ++at) {
-        std::size_t i = 0;
-        while (i < lower_word.size() && ascii_lower(text[at + i]) == lower_word[i]) {
-            ++i;
-        }
-        if (i == lower_word.size()) {
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 bool can_be_in_price(char32_t c) {
@@ -102,7 +81,7 @@ bool holds_currency(std::string_view text) {
     }
     // No character outside ASCII lower-cases to one holding e, u, r, c, h or f, and ill-formed
     // UTF-8 never swallows an ASCII byte, so the letters are searched in the bytes themselves.
-    return holds_ascii_without_case(text, "eur") || holds_ascii_without_case(text, "chf");
+    return contains_ascii_without_case(text, "eur") || contains_ascii_without_case(text, "chf");
 }
 
 std::optional<std::int64_t> find_price_by_pattern(std::string_view text) {

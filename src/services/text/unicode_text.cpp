@@ -128,4 +128,20 @@ std::string_view first_code_points(std::string_view text, std::size_t count) {
     return text.substr(0, pos);
 }
 
+bool contains_ascii_without_case(std::string_view text, std::string_view lower_word) {
+    const auto lower = [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    for (std::size_t at = 0; at + lower_word.size() <= text.size(); ++at) {
+        std::size_t i = 0;
+        while (i < lower_word.size() && lower(text[at + i]) == lower_word[i]) {
+            ++i;
+        }
+        if (i == lower_word.size()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace quorvane

@@ -17,6 +17,10 @@ std::string to_upper(std::string_view text);
 
 bool is_unicode_space(char32_t c);
 
+// Whether the text holds the lower-case ASCII word, each letter in either case; no other
+// character counts for a letter.
+bool contains_ascii_without_case(std::string_view text, std::string_view lower_word);
+
 // The text without Unicode white space at both ends.
 std::string_view trim(std::string_view text);
 
