@@ -39,16 +39,21 @@ void append_character_form(std::string& form, char32_t c) {
     }
 }
 
-// Every occurrence of `key`, scanning left to right without overlaps.
-std::string replace_all(const std::string& text, std::string_view key,
-                        std::string_view replacement) {
+// Replaces every occurrence of `key`, scanning left to right without overlaps. Most texts hold
+// no key at all, and are then left as they are rather than copied.
+void replace_all(std::string& text, std::string_view key, std::string_view replacement) {
+    std::size_t at = text.find(key);
+    if (at == std::string::npos) {
+        return;
+    }
     std::string result;
+    result.reserve(text.size());
     std::size_t from = 0;
-    for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, from)) {
+    for (; at != std::string::npos; at = text.find(key, from)) {
         result.append(text, from, at - from).append(replacement);
         from = at + key.size();
     }
-    return result.append(text, from);
+    text = std::move(result.append(text, from));
 }
 
 // No alias key overlaps itself, so replacing its occurrences left to right replaces every
@@ -89,7 +94,7 @@ std::string normalize_characters(std::string_view text) {
 
 std::string apply_aliases(std::string character_form) {
     for (const Alias& alias : ALIASES) {
-        character_form = replace_all(character_form, alias.key, alias.replacement);
+        replace_all(character_form, alias.key, alias.replacement);
     }
     return character_form;
 }
