@@ -62,7 +62,9 @@ std::optional<Classification> passes_rules(const std::string& title, std::string
 
 // The same on a large block, with the classification of the accepted link from the same pieces.
 std::optional<Classification> passes_rules_on(const std::string& title, std::string_view block,
-                                              LargeBlock& large_block, const PlatformQuery& query) {
+                                              LargeBlock& large_block,
+                                              const TextModelMatches& document_models,
+                                              const PlatformQuery& query) {
     const std::string head = large_block.normalized.normalized_head(title);
     const NormalizedContains contains = [&](std::string_view part) {
         return large_block.normalized.contains(head, part);
@@ -72,7 +74,8 @@ std::optional<Classification> passes_rules_on(const std::string& title, std::str
         return std::nullopt;
     }
     if (!large_block.models) {
-        large_block.models.emplace(block);
+        const std::size_t start = block.data() - document_models.text().data();
+        large_block.models.emplace(block, document_models.in_stretch(start, start + block.size()));
     }
     return Classification{detect_brand_by(contains), large_block.models->detect_model_after(title),
                           detect_type_by(contains)};
@@ -88,6 +91,8 @@ std::vector<Listing> extract_from_soup(const PlatformQuery& query, const std::st
     AncestorTexts ancestors(soup);
     std::unordered_map<const void*, LargeBlock> large_blocks;
     std::size_t large_block_bytes = 0;
+    // Where the model patterns match in the document's text, of which every block is a stretch.
+    std::optional<TextModelMatches> document_models;
     for (const HtmlDocument::Node anchor : soup.links()) {
         if (static_cast<int>(output.size()) >= query.limit) {
             break;
@@ -146,7 +151,10 @@ std::vector<Listing> extract_from_soup(const PlatformQuery& query, const std::st
             }
             LargeBlock& large_block =
                 large_blocks.try_emplace(block_node.id(), block).first->second;
-            classification = passes_rules_on(title, block, large_block, query);
+            if (!document_models) {
+                document_models.emplace(ancestors.document_text());
+            }
+            classification = passes_rules_on(title, block, large_block, *document_models, query);
         } else {
             classification = passes_rules(title, block, query);
         }
