@@ -36,7 +36,8 @@ constexpr std::size_t LARGE_BLOCK_CACHE_BYTES = 32 * 1024 * 1024;
 // A block shared by many links, whose normalised text and model matches are put together
 // from its pieces for each link's title.
 struct LargeBlock {
-    explicit LargeBlock(std::string_view block) : normalized(block) {}
+    LargeBlock(const NormalizedDocument& document, std::string_view block)
+        : normalized(document, block) {}
     JoinedBlockText normalized;
     std::optional<SharedTextModels> models;
 };
@@ -89,10 +90,12 @@ std::vector<Listing> extract_from_soup(const PlatformQuery& query, const std::st
     std::vector<Listing> output;
     std::unordered_set<std::string> seen_keys;
     AncestorTexts ancestors(soup);
+    // The document's text normalised in pieces and searched for the model patterns, of which
+    // every large block's are put together; made at the first large block.
+    std::optional<NormalizedDocument> normalized_document;
+    std::optional<TextModelMatches> document_models;
     std::unordered_map<const void*, LargeBlock> large_blocks;
     std::size_t large_block_bytes = 0;
-    // Where the model patterns match in the document's text, of which every block is a stretch.
-    std::optional<TextModelMatches> document_models;
     for (const HtmlDocument::Node anchor : soup.links()) {
         if (static_cast<int>(output.size()) >= query.limit) {
             break;
@@ -149,11 +152,13 @@ std::vector<Listing> extract_from_soup(const PlatformQuery& query, const std::st
                 }
                 large_block_bytes += block.size();
             }
-            LargeBlock& large_block =
-                large_blocks.try_emplace(block_node.id(), block).first->second;
-            if (!document_models) {
+            if (!normalized_document) {
+                normalized_document.emplace(ancestors.document_text());
                 document_models.emplace(ancestors.document_text());
             }
+            LargeBlock& large_block =
+                large_blocks.try_emplace(block_node.id(), *normalized_document, block)
+                    .first->second;
             classification = passes_rules_on(title, block, large_block, *document_models, query);
         } else {
             classification = passes_rules(title, block, query);
