@@ -11,6 +11,11 @@ namespace quorvane {
 
 namespace {
 
+// Characters of the form aliased at once when the document is normalised: long enough that the
+// aliases' passes over them cost little per character, short enough to alias again in part
+// for each block.
+constexpr std::size_t BATCH_CHARACTERS = 4096;
+
 // aliases_split_between of every pair of ASCII characters, which is all a character form holds.
 bool split_between(char before, char after) {
     static const auto table = [] {
@@ -31,10 +36,12 @@ bool split_between(char before, char after) {
 NormalizedDocument::NormalizedDocument(std::string_view text) : text_(text) {
     form_.reserve(text.size());
     form_before_.resize(text.size() + 1);
+    bytes_.resize(text.size(), Byte::inside);
     std::size_t pos = 0;
     while (pos < text.size()) {
         const std::size_t start = pos;
         const char32_t c = decode_utf8(text, pos);
+        bytes_[start] = is_unicode_space(c) ? Byte::space : Byte::solid;
         std::fill(form_before_.begin() + start, form_before_.begin() + pos, form_.size());
         append_character_form(form_, c);
     }
@@ -50,12 +57,42 @@ NormalizedDocument::NormalizedDocument(std::string_view text) : text_(text) {
         cuts_.push_back(form_.size());
     }
     aliased_.reserve(form_.size());
-    for (std::size_t j = 0; j < cuts_.size(); ++j) {
-        aliased_cuts_.push_back(aliased_.size());
-        if (j + 1 < cuts_.size()) {
-            aliased_ += apply_aliases(form_.substr(cuts_[j], cuts_[j + 1] - cuts_[j]));
+    for (const std::size_t cut : cuts_) {
+        if (cut == 0 || cut == form_.size() || cut - batches_.back() >= BATCH_CHARACTERS) {
+            if (!batches_.empty()) {
+                aliased_ += apply_aliases(form_.substr(batches_.back(), cut - batches_.back()));
+            }
+            batches_.push_back(cut);
+            aliased_batches_.push_back(aliased_.size());
         }
     }
+}
+
+std::size_t NormalizedDocument::aliased_offset(std::size_t cut) const {
+    const std::size_t batch =
+        std::upper_bound(batches_.begin(), batches_.end(), cut) - batches_.begin() - 1;
+    return aliased_batches_[batch] +
+           apply_aliases(form_.substr(batches_[batch], cut - batches_[batch])).size();
+}
+
+std::string_view NormalizedDocument::trim_stretch(std::string_view stretch) const {
+    const std::size_t start = stretch.data() - text_.data();
+    std::size_t begin = start;
+    std::size_t end = start + stretch.size();
+    while (begin < end && bytes_[begin] != Byte::solid) {
+        ++begin;
+    }
+    if (begin == end) {
+        return {};
+    }
+    std::size_t last = end - 1;
+    while (bytes_[last] != Byte::solid) {
+        --last;
+    }
+    // The last code point that is not white space ends where the next one starts.
+    for (end = last + 1; end < start + stretch.size() && bytes_[end] == Byte::inside; ++end) {
+    }
+    return text_.substr(begin, end - begin);
 }
 
 NormalizedDocument::Aliased NormalizedDocument::aliased(std::size_t from, std::size_t to) const {
@@ -67,8 +104,9 @@ NormalizedDocument::Aliased NormalizedDocument::aliased(std::size_t from, std::s
         return {apply_aliases(form_.substr(from, to - from)), {}, {}};
     }
     return {apply_aliases(form_.substr(from, cuts_[first_cut] - from)),
-            std::string_view(aliased_).substr(aliased_cuts_[first_cut],
-                                              aliased_cuts_[last_cut] - aliased_cuts_[first_cut]),
+            std::string_view(aliased_).substr(
+                aliased_offset(cuts_[first_cut]),
+                aliased_offset(cuts_[last_cut]) - aliased_offset(cuts_[first_cut])),
             apply_aliases(form_.substr(cuts_[last_cut], to - cuts_[last_cut]))};
 }
 
@@ -90,7 +128,7 @@ bool NormalizedDocument::middle_contains(std::string_view middle, std::string_vi
 
 JoinedBlockText::JoinedBlockText(const NormalizedDocument& document, std::string_view block)
     : document_(document) {
-    const std::string_view trimmed = trim(block);
+    const std::string_view trimmed = document.trim_stretch(block);
     blank_ = trimmed.empty();
     const std::size_t start = blank_ ? 0 : trimmed.data() - document.text().data();
     const std::size_t end = start + trimmed.size();

@@ -27,6 +27,8 @@ class NormalizedDocument {
     // The offset in the character form of what the code point at text[offset] gives (the end
     // of the form at the text's end).
     std::size_t form_offset(std::size_t text_offset) const { return form_before_[text_offset]; }
+    // trim of a stretch of the text, found from its ends alone.
+    std::string_view trim_stretch(std::string_view stretch) const;
 
     // The aliased form of character_form()[from, to), as three parts put end to end: the first
     // and last aliased again, the middle a view of the whole aliased form.
@@ -44,10 +46,19 @@ class NormalizedDocument {
     std::string_view text_;
     std::string form_;
     std::vector<std::uint32_t> form_before_;
-    // The places in the character form where the pieces start, with the form's end last, and
-    // where each starts in the aliased form.
+    // What each byte of the text is: inside a code point, or the start of one that is white
+    // space or not.
+    enum class Byte : std::uint8_t { inside, space, solid };
+    std::vector<Byte> bytes_;
+    // Where the aliased form holds what the character form holds up to `cut`, one of cuts_.
+    std::size_t aliased_offset(std::size_t cut) const;
+
+    // The places in the character form where the pieces start, with the form's end last.
     std::vector<std::size_t> cuts_;
-    std::vector<std::size_t> aliased_cuts_;
+    // Runs of whole pieces, aliased together since aliasing each piece alone costs more: where
+    // each starts in the character form, with the form's end last, and in the aliased form.
+    std::vector<std::size_t> batches_;
+    std::vector<std::size_t> aliased_batches_;
     std::string aliased_;
     // Every place, in order, where each part asked for starts in the aliased form.
     mutable std::unordered_map<std::string, std::vector<std::size_t>> occurrences_;
