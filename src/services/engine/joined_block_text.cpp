@@ -47,25 +47,21 @@ NormalizedDocument::NormalizedDocument(std::string_view text) : text_(text) {
     }
     form_before_[text.size()] = form_.size();
 
-    cuts_.push_back(0);
-    for (std::size_t k = 1; k < form_.size(); ++k) {
-        if (split_between(form_[k - 1], form_[k])) {
-            cuts_.push_back(k);
-        }
-    }
-    if (!form_.empty()) {
-        cuts_.push_back(form_.size());
-    }
     aliased_.reserve(form_.size());
-    for (const std::size_t cut : cuts_) {
-        if (cut == 0 || cut == form_.size() || cut - batches_.back() >= BATCH_CHARACTERS) {
+    for (std::size_t at = 0; at <= form_.size(); ++at) {
+        if (at == 0 || at == form_.size() ||
+            (at - batches_.back() >= BATCH_CHARACTERS && is_cut(at))) {
             if (!batches_.empty()) {
-                aliased_ += apply_aliases(form_.substr(batches_.back(), cut - batches_.back()));
+                aliased_ += apply_aliases(form_.substr(batches_.back(), at - batches_.back()));
             }
-            batches_.push_back(cut);
+            batches_.push_back(at);
             aliased_batches_.push_back(aliased_.size());
         }
     }
+}
+
+bool NormalizedDocument::is_cut(std::size_t at) const {
+    return at == 0 || at == form_.size() || split_between(form_[at - 1], form_[at]);
 }
 
 std::size_t NormalizedDocument::aliased_offset(std::size_t cut) const {
@@ -96,18 +92,22 @@ std::string_view NormalizedDocument::trim_stretch(std::string_view stretch) cons
 }
 
 NormalizedDocument::Aliased NormalizedDocument::aliased(std::size_t from, std::size_t to) const {
-    const std::size_t first_cut =
-        std::lower_bound(cuts_.begin(), cuts_.end(), from) - cuts_.begin();
-    const std::size_t last_cut =
-        std::upper_bound(cuts_.begin(), cuts_.end(), to) - cuts_.begin() - 1;
-    if (first_cut >= cuts_.size() || last_cut + 1 == 0 || cuts_[first_cut] >= cuts_[last_cut]) {
+    std::size_t first_cut = from;
+    while (!is_cut(first_cut)) {
+        ++first_cut;
+    }
+    std::size_t last_cut = to;
+    while (!is_cut(last_cut)) {
+        --last_cut;
+    }
+    if (first_cut >= last_cut) {
         return {apply_aliases(form_.substr(from, to - from)), {}, {}};
     }
-    return {apply_aliases(form_.substr(from, cuts_[first_cut] - from)),
-            std::string_view(aliased_).substr(
-                aliased_offset(cuts_[first_cut]),
-                aliased_offset(cuts_[last_cut]) - aliased_offset(cuts_[first_cut])),
-            apply_aliases(form_.substr(cuts_[last_cut], to - cuts_[last_cut]))};
+    const std::size_t middle_start = aliased_offset(first_cut);
+    return {
+        apply_aliases(form_.substr(from, first_cut - from)),
+        std::string_view(aliased_).substr(middle_start, aliased_offset(last_cut) - middle_start),
+        apply_aliases(form_.substr(last_cut, to - last_cut))};
 }
 
 bool NormalizedDocument::middle_contains(std::string_view middle, std::string_view part) const {

@@ -50,11 +50,11 @@ class NormalizedDocument {
     // space or not.
     enum class Byte : std::uint8_t { inside, space, solid };
     std::vector<Byte> bytes_;
-    // Where the aliased form holds what the character form holds up to `cut`, one of cuts_.
+    // Whether a piece starts at form_[at] (or the form ends there).
+    bool is_cut(std::size_t at) const;
+    // Where the aliased form holds what the character form holds up to a cut.
     std::size_t aliased_offset(std::size_t cut) const;
 
-    // The places in the character form where the pieces start, with the form's end last.
-    std::vector<std::size_t> cuts_;
     // Runs of whole pieces, aliased together since aliasing each piece alone costs more: where
     // each starts in the character form, with the form's end last, and in the aliased form.
     std::vector<std::size_t> batches_;
