@@ -28,10 +28,6 @@ constexpr std::size_t TITLE_FROM_BLOCK_LENGTH = 160;
 // together rather than computed for every link: on a page whose links share one block, that
 // block can be the whole page.
 constexpr std::size_t LARGE_BLOCK_BYTES = 4096;
-// The large blocks' pieces kept for the links that share them, in bytes of block text. Links
-// that share a block come together, so forgetting them all when full costs little, and it
-// keeps a page of many nested large blocks from holding each of them at once.
-constexpr std::size_t LARGE_BLOCK_CACHE_BYTES = 32 * 1024 * 1024;
 
 // A block shared by many links, whose normalised text and model matches are put together
 // from its pieces for each link's title.
@@ -95,7 +91,6 @@ std::vector<Listing> extract_from_soup(const PlatformQuery& query, const std::st
     std::optional<NormalizedDocument> normalized_document;
     std::optional<TextModelMatches> document_models;
     std::unordered_map<const void*, LargeBlock> large_blocks;
-    std::size_t large_block_bytes = 0;
     for (const HtmlDocument::Node anchor : soup.links()) {
         if (static_cast<int>(output.size()) >= query.limit) {
             break;
@@ -145,13 +140,6 @@ std::vector<Listing> extract_from_soup(const PlatformQuery& query, const std::st
         }
         std::optional<Classification> classification;
         if (block_node && block.size() > LARGE_BLOCK_BYTES) {
-            if (!large_blocks.contains(block_node.id())) {
-                if (large_block_bytes + block.size() > LARGE_BLOCK_CACHE_BYTES) {
-                    large_blocks.clear();
-                    large_block_bytes = 0;
-                }
-                large_block_bytes += block.size();
-            }
             if (!normalized_document) {
                 normalized_document.emplace(ancestors.document_text());
                 document_models.emplace(ancestors.document_text());
