@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "services/html/html_document.h"
 #include "services/rules/acceptance.h"
 #include "services/text/classify.h"
 #include "services/text/normalize.h"
@@ -122,6 +123,24 @@ std::string large_block(RandomText& random) {
     return block + random.of(PIECES, random.below(20));
 }
 
+// A block as the harvesting sees it: a stretch of the document's text, here between random
+// pieces that the normalisation of the whole text runs across.
+struct BlockInDocument {
+    std::string document;
+    std::size_t start = 0;
+    std::size_t size = 0;
+    std::string_view block() const { return std::string_view(document).substr(start, size); }
+};
+
+BlockInDocument in_document(RandomText& random, const std::string& block) {
+    BlockInDocument result{random.of(PIECES, random.below(12))};
+    result.start = result.document.size();
+    result.size = block.size();
+    result.document += block;
+    result.document += random.of(PIECES, random.below(12));
+    return result;
+}
+
 TEST(JoinedBlockText, RulesGiveWhatTheyGiveOnTheJoinedText) {
     RandomText random;
     int relevant_count = 0;
@@ -133,7 +152,9 @@ TEST(JoinedBlockText, RulesGiveWhatTheyGiveOnTheJoinedText) {
         const std::string title = random.of(PIECES, random.below(8));
         const Filters filters{random.pick(TERMS), random.pick(BRANDS), random.pick(TYPES),
                               random.pick(ZONES)};
-        JoinedBlockText joined_block(block);
+        const BlockInDocument stretch = in_document(random, block);
+        const NormalizedDocument document(stretch.document);
+        JoinedBlockText joined_block(document, stretch.block());
         const std::string head = joined_block.normalized_head(title);
         const NormalizedContains contains = [&](std::string_view part) {
             return joined_block.contains(head, part);
@@ -166,7 +187,9 @@ TEST(JoinedBlockText, FindsEveryPartOfTheNormalisedJoinedText) {
     for (int round = 0; round < 300; ++round) {
         const std::string block = large_block(random);
         const std::string title = random.of(PIECES, random.below(8));
-        JoinedBlockText joined_block(block);
+        const BlockInDocument stretch = in_document(random, block);
+        const NormalizedDocument document(stretch.document);
+        JoinedBlockText joined_block(document, stretch.block());
         const std::string head = joined_block.normalized_head(title);
         const std::string normalized = normalize(title + " " + block);
         for (int probe = 0; probe < 20; ++probe) {
@@ -188,8 +211,13 @@ TEST(JoinedBlockText, ClassificationIsThatOfTheJoinedText) {
     for (int round = 0; round < rounds; ++round) {
         const std::string block = large_block(random);
         const std::string title = random.of(PIECES, random.below(8));
-        JoinedBlockText joined_block(block);
+        const BlockInDocument stretch = in_document(random, block);
+        const NormalizedDocument document(stretch.document);
+        JoinedBlockText joined_block(document, stretch.block());
         const SharedTextModels models(block);
+        const SharedTextModels models_from_document(
+            block, TextModelMatches(stretch.document)
+                       .in_stretch(stretch.start, stretch.start + stretch.size));
         const std::string head = joined_block.normalized_head(title);
         const auto contains = [&](std::string_view part) {
             return joined_block.contains(head, part);
@@ -200,9 +228,64 @@ TEST(JoinedBlockText, ClassificationIsThatOfTheJoinedText) {
         ASSERT_EQ(detect_type_by(contains), detect_type(joined));
         const std::string model = detect_model(joined);
         ASSERT_EQ(models.detect_model_after(title), model);
+        ASSERT_EQ(models_from_document.detect_model_after(title), model);
         models_found += model.empty() ? 0 : 1;
     }
     EXPECT_GT(models_found, rounds / 10);
+}
+
+// On nested pages, every element's text taken as a block, the pieces of the document's text
+// give what the block's own text gives: the rules' parts, brand, type and model.
+TEST(JoinedBlockText, EveryElementOfANestedPageGivesWhatItsOwnTextGives) {
+    RandomText random;
+    const std::vector<std::string> tags{"<div>",      "</div>", "<p>", "<span>", "</span>",
+                                        "<a href=x>", "</a>",   "<b>", "<td>",   "<li>"};
+    int models_found = 0;
+    for (int round = 0; round < 150; ++round) {
+        std::string html;
+        const std::size_t count = 5 + random.below(60);
+        for (std::size_t i = 0; i < count; ++i) {
+            html +=
+                random.below(3) == 0 ? random.pick(tags) : random.of(PIECES, 1 + random.below(4));
+            if (random.below(4) == 0) {
+                html += "<div><a href=x>" + random.of(PIECES, random.below(4)) + "</a>";
+            }
+        }
+        const HtmlDocument soup(html);
+        const std::string_view document_text = soup.text(soup.document());
+        const NormalizedDocument document(document_text);
+        const TextModelMatches document_models(document_text);
+        for (HtmlDocument::Node link : soup.links()) {
+            for (HtmlDocument::Node node = link; node; node = soup.parent(node)) {
+                const std::string_view block = soup.text(node);
+                const std::string title = random.of(PIECES, random.below(6));
+                const std::string joined = title + " " + std::string(block);
+                const std::size_t start = block.data() - document_text.data();
+                SCOPED_TRACE("page '" + html + "' title '" + title + "' block '" +
+                             std::string(block) + "'");
+                JoinedBlockText joined_block(document, block);
+                const std::string head = joined_block.normalized_head(title);
+                const auto contains = [&](std::string_view part) {
+                    return joined_block.contains(head, part);
+                };
+                const std::string normalized = normalize(joined);
+                for (int probe = 0; probe < 6 && !normalized.empty(); ++probe) {
+                    const std::string part =
+                        normalized.substr(random.below(normalized.size()), 1 + random.below(12));
+                    ASSERT_TRUE(contains(part)) << part;
+                }
+                ASSERT_FALSE(contains("q q"));
+                ASSERT_EQ(detect_brand_by(contains), detect_brand(joined));
+                ASSERT_EQ(detect_type_by(contains), detect_type(joined));
+                const SharedTextModels models(
+                    block, document_models.in_stretch(start, start + block.size()));
+                const std::string model = detect_model(joined);
+                ASSERT_EQ(models.detect_model_after(title), model);
+                models_found += model.empty() ? 0 : 1;
+            }
+        }
+    }
+    EXPECT_GT(models_found, 100);
 }
 
 // A model name that runs from the title into the block, through the joining space, and on
@@ -221,7 +304,8 @@ TEST(JoinedBlockText, ModelAcrossTheJunctionIntoALongFirstWord) {
 // can reach across.
 TEST(JoinedBlockText, BlockOfAliasKeyCharactersIsSplitEarly) {
     const std::string block = "Продаю радио президент lincoln 2 yasu " + std::string(5000, 'a');
-    JoinedBlockText joined_block(block);
+    const NormalizedDocument document(block);
+    JoinedBlockText joined_block(document, block);
     const std::string head = joined_block.normalized_head("Yaesu FT 710");
     EXPECT_LT(head.size(), 40u) << head;
     EXPECT_TRUE(joined_block.contains(head, "yaesu ft-710 lincoln ii yaesu aaa"));

@@ -20,6 +20,8 @@ class AncestorTexts {
     explicit AncestorTexts(const HtmlDocument& soup);
 
     std::string_view text(HtmlDocument::Node node) const { return soup_.text(node); }
+    // The document's text, of which every element's text is a stretch.
+    std::string_view document_text() const { return document_text_; }
     // In code points.
     std::size_t length(HtmlDocument::Node node) const;
     // extract_price of the node's text.

@@ -28,15 +28,12 @@ constexpr std::size_t TITLE_FROM_BLOCK_LENGTH = 160;
 // together rather than computed for every link: on a page whose links share one block, that
 // block can be the whole page.
 constexpr std::size_t LARGE_BLOCK_BYTES = 4096;
-// The large blocks' pieces kept for the links that share them, in bytes of block text. Links
-// that share a block come together, so forgetting them all when full costs little, and it
-// keeps a page of many nested large blocks from holding each of them at once.
-constexpr std::size_t LARGE_BLOCK_CACHE_BYTES = 32 * 1024 * 1024;
 
 // A block shared by many links, whose normalised text and model matches are put together
 // from its pieces for each link's title.
 struct LargeBlock {
-    explicit LargeBlock(std::string_view block) : normalized(block) {}
+    LargeBlock(const NormalizedDocument& document, std::string_view block)
+        : normalized(document, block) {}
     JoinedBlockText normalized;
     std::optional<SharedTextModels> models;
 };
@@ -62,7 +59,9 @@ std::optional<Classification> passes_rules(const std::string& title, std::string
 
 // The same on a large block, with the classification of the accepted link from the same pieces.
 std::optional<Classification> passes_rules_on(const std::string& title, std::string_view block,
-                                              LargeBlock& large_block, const PlatformQuery& query) {
+                                              LargeBlock& large_block,
+                                              const TextModelMatches& document_models,
+                                              const PlatformQuery& query) {
     const std::string head = large_block.normalized.normalized_head(title);
     const NormalizedContains contains = [&](std::string_view part) {
         return large_block.normalized.contains(head, part);
@@ -72,7 +71,8 @@ std::optional<Classification> passes_rules_on(const std::string& title, std::str
         return std::nullopt;
     }
     if (!large_block.models) {
-        large_block.models.emplace(block);
+        const std::size_t start = block.data() - document_models.text().data();
+        large_block.models.emplace(block, document_models.in_stretch(start, start + block.size()));
     }
     return Classification{detect_brand_by(contains), large_block.models->detect_model_after(title),
                           detect_type_by(contains)};
@@ -86,8 +86,11 @@ std::vector<Listing> extract_from_soup(const PlatformQuery& query, const std::st
     std::vector<Listing> output;
     std::unordered_set<std::string> seen_keys;
     AncestorTexts ancestors(soup);
+    // The document's text normalised in pieces and searched for the model patterns, of which
+    // every large block's are put together; made at the first large block.
+    std::optional<NormalizedDocument> normalized_document;
+    std::optional<TextModelMatches> document_models;
     std::unordered_map<const void*, LargeBlock> large_blocks;
-    std::size_t large_block_bytes = 0;
     for (const HtmlDocument::Node anchor : soup.links()) {
         if (static_cast<int>(output.size()) >= query.limit) {
             break;
@@ -137,16 +140,14 @@ std::vector<Listing> extract_from_soup(const PlatformQuery& query, const std::st
         }
         std::optional<Classification> classification;
         if (block_node && block.size() > LARGE_BLOCK_BYTES) {
-            if (!large_blocks.contains(block_node.id())) {
-                if (large_block_bytes + block.size() > LARGE_BLOCK_CACHE_BYTES) {
-                    large_blocks.clear();
-                    large_block_bytes = 0;
-                }
-                large_block_bytes += block.size();
+            if (!normalized_document) {
+                normalized_document.emplace(ancestors.document_text());
+                document_models.emplace(ancestors.document_text());
             }
             LargeBlock& large_block =
-                large_blocks.try_emplace(block_node.id(), block).first->second;
-            classification = passes_rules_on(title, block, large_block, query);
+                large_blocks.try_emplace(block_node.id(), *normalized_document, block)
+                    .first->second;
+            classification = passes_rules_on(title, block, large_block, *document_models, query);
         } else {
             classification = passes_rules(title, block, query);
         }

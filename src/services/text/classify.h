@@ -29,12 +29,37 @@ std::string detect_model_by_patterns(std::string_view text);
 class SharedTextModels {
   public:
     explicit SharedTextModels(std::string_view text);
+    // The same with what each model pattern gives on the text alone already known, in priority
+    // order (as model_in_stretch gives it).
+    SharedTextModels(std::string_view text, std::vector<std::optional<std::string>> text_models);
     std::string detect_model_after(std::string_view title) const;
 
   private:
     std::string_view first_word_;
     // What each model pattern gives on the text alone, in priority order; nullopt for none.
     std::vector<std::optional<std::string>> text_models_;
+};
+
+// Every place where a model pattern matches in one long text, so that the leftmost match of
+// each pattern in any stretch of it is found without searching the stretch: a match in the
+// stretch that does not start at its start is a match in the whole text (the patterns look
+// behind, never ahead), unless it is cut short by the stretch's end.
+class TextModelMatches {
+  public:
+    explicit TextModelMatches(std::string_view text);
+    std::string_view text() const { return text_; }
+    // What each model pattern gives on text[start, end) alone, in priority order.
+    std::vector<std::optional<std::string>> in_stretch(std::size_t start, std::size_t end) const;
+
+  private:
+    struct Match {
+        std::size_t start = 0;  // in bytes of the text
+        std::size_t end = 0;
+        std::string model;
+    };
+    std::string_view text_;
+    // For each pattern, every match starting at each place where one can start, in order.
+    std::vector<std::vector<Match>> matches_;
 };
 
 // The equipment type given by the first type rule with a keyword in the normalised text;

@@ -138,6 +138,60 @@ std::optional<ModelMatch> find_model(const icu::RegexPattern& pattern,
     return match;
 }
 
+// The match of the pattern that starts at text[at] and ends by `end`, seeing text[behind, at)
+// before it; its end (in bytes of the text) goes to `match_end`. The search reads a window
+// that grows while the match or its failure reaches the window's end.
+std::optional<std::string> model_at(const icu::RegexPattern& pattern, std::string_view text,
+                                    std::size_t behind, std::size_t at, std::size_t end,
+                                    std::size_t& match_end) {
+    const icu::UnicodeString before = to_icu(text.substr(behind, at - behind));
+    for (std::size_t window = 64;; window *= 2) {
+        std::size_t window_end = std::min(end, at + window);
+        while (window_end < end && (static_cast<unsigned char>(text[window_end]) & 0xC0) == 0x80) {
+            ++window_end;
+        }
+        icu::UnicodeString unicode = before;
+        unicode.append(to_icu(text.substr(at, window_end - at)));
+        UErrorCode status = U_ZERO_ERROR;
+        icu::RegexMatcher& matcher = thread_matcher(pattern, unicode);
+        matcher.useTransparentBounds(true);
+        matcher.region(before.length(), unicode.length(), status);
+        const bool found = matcher.lookingAt(status) && U_SUCCESS(status);
+        const bool cut = found ? matcher.end(status) == unicode.length() : matcher.hitEnd();
+        if (cut && window_end < end) {
+            continue;
+        }
+        if (!found) {
+            return std::nullopt;
+        }
+        const std::string matched = to_utf8(matcher.group(status));
+        match_end = at + matched.size();
+        std::string model = to_upper(matched);
+        std::replace(model.begin(), model.end(), ' ', '-');
+        return model;
+    }
+}
+
+// Where the code point before text[at] starts.
+std::size_t previous_code_point(std::string_view text, std::size_t at) {
+    std::size_t pos = at;
+    while (pos > 0 && (static_cast<unsigned char>(text[--pos]) & 0xC0) == 0x80) {
+    }
+    return pos;
+}
+
+std::string_view first_word(std::string_view text) {
+    std::size_t end = 0;
+    while (end < text.size()) {
+        std::size_t next = end;
+        if (is_unicode_space(decode_utf8(text, next))) {
+            break;
+        }
+        end = next;
+    }
+    return text.substr(0, end);
+}
+
 // Code points of the text's first word searched with each title: more than any model name
 // reaches into it. A match that reaches the end of them is searched again with the whole word.
 constexpr std::size_t FIRST_WORD_PROBE = 64;
@@ -172,16 +226,7 @@ std::string detect_model_by_patterns(std::string_view text) {
     return {};
 }
 
-SharedTextModels::SharedTextModels(std::string_view text) {
-    std::size_t end = 0;
-    while (end < text.size()) {
-        std::size_t next = end;
-        if (is_unicode_space(decode_utf8(text, next))) {
-            break;
-        }
-        end = next;
-    }
-    first_word_ = text.substr(0, end);
+SharedTextModels::SharedTextModels(std::string_view text) : first_word_(first_word(text)) {
     // A match at the text's start sees the joining space before it, which the look-behind
     // takes as it takes the text's start.
     const bool holds_long_s = text.find(LONG_S) != std::string_view::npos;
@@ -197,6 +242,61 @@ SharedTextModels::SharedTextModels(std::string_view text) {
         }
         text_models_.push_back(match ? std::optional(std::move(match->model)) : std::nullopt);
     }
+}
+
+SharedTextModels::SharedTextModels(std::string_view text,
+                                   std::vector<std::optional<std::string>> text_models)
+    : first_word_(first_word(text)), text_models_(std::move(text_models)) {}
+
+TextModelMatches::TextModelMatches(std::string_view text) : text_(text) {
+    const icu::UnicodeString unicode = to_icu(text);
+    for (const auto& pattern : compiled_model_patterns()) {
+        std::vector<Match>& matches = matches_.emplace_back();
+        // Byte and UTF-16 offsets of the same place, moved forward together.
+        std::size_t byte = 0;
+        std::int32_t unit = 0;
+        UErrorCode status = U_ZERO_ERROR;
+        icu::RegexMatcher* matcher = &thread_matcher(*pattern, unicode);
+        for (std::int32_t from = 0; from < unicode.length() && matcher->find(from, status);) {
+            const std::int32_t start = matcher->start(status);
+            while (unit < start) {
+                unit += decode_utf8(text, byte) > 0xFFFF ? 2 : 1;
+            }
+            std::size_t end = 0;
+            if (auto model = model_at(*pattern, text, previous_code_point(text, byte), byte,
+                                      text.size(), end)) {
+                matches.push_back({byte, end, std::move(*model)});
+            }
+            // model_at used the same matcher: it is set on the whole text again.
+            matcher = &thread_matcher(*pattern, unicode);
+            from = start + (U16_IS_LEAD(unicode.charAt(start)) ? 2 : 1);
+        }
+    }
+}
+
+std::vector<std::optional<std::string>> TextModelMatches::in_stretch(std::size_t start,
+                                                                     std::size_t end) const {
+    const auto& patterns = compiled_model_patterns();
+    std::vector<std::optional<std::string>> models;
+    for (std::size_t i = 0; i < patterns.size(); ++i) {
+        std::size_t match_end = 0;
+        // At the stretch's start the look-behind sees nothing, as at a text's start.
+        std::optional<std::string> model =
+            model_at(*patterns[i], text_, start, start, end, match_end);
+        const std::vector<Match>& matches = matches_[i];
+        auto match = std::upper_bound(matches.begin(), matches.end(), start,
+                                      [](std::size_t at, const Match& m) { return at < m.start; });
+        for (; !model && match != matches.end() && match->start < end; ++match) {
+            if (match->end <= end) {
+                model = match->model;
+            } else {
+                model = model_at(*patterns[i], text_, previous_code_point(text_, match->start),
+                                 match->start, end, match_end);
+            }
+        }
+        models.push_back(std::move(model));
+    }
+    return models;
 }
 
 std::string SharedTextModels::detect_model_after(std::string_view title) const {

@@ -15,30 +15,6 @@ bool survives_normalisation(char32_t c) {
            c == U'-';
 }
 
-// Appends the character form of one code point of the trimmed text: its lower case, with every
-// character outside [a-z0-9+ -] turned into a space and runs of spaces kept to one. Outside
-// ASCII, the full lower case of only two characters holds an ASCII character (U+0130 gives i
-// and a combining dot, the Kelvin sign gives k), and lower-casing keeps white space as white
-// space, so the rest of the text need not be lower-cased to be blanked.
-void append_character_form(std::string& form, char32_t c) {
-    const auto put = [&form](char kept) {
-        if (kept != ' ' || form.empty() || form.back() != ' ') {
-            form += kept;
-        }
-    };
-    if (c < 0x80) {
-        const char32_t lower = c >= U'A' && c <= U'Z' ? c - U'A' + U'a' : c;
-        put(survives_normalisation(lower) ? static_cast<char>(lower) : ' ');
-    } else if (c == U'\u0130') {
-        put('i');
-        put(' ');
-    } else if (c == U'\u212A') {
-        put('k');
-    } else {
-        put(' ');
-    }
-}
-
 // Replaces every occurrence of `key`, scanning left to right without overlaps. Most texts hold
 // no key at all, and are then left as they are rather than copied.
 void replace_all(std::string& text, std::string_view key, std::string_view replacement) {
@@ -75,6 +51,30 @@ constexpr bool some_key(auto holds) {
 }
 
 }  // namespace
+
+// Appends the character form of one code point of the trimmed text: its lower case, with every
+// character outside [a-z0-9+ -] turned into a space and runs of spaces kept to one. Outside
+// ASCII, the full lower case of only two characters holds an ASCII character (U+0130 gives i
+// and a combining dot, the Kelvin sign gives k), and lower-casing keeps white space as white
+// space, so the rest of the text need not be lower-cased to be blanked.
+void append_character_form(std::string& form, char32_t c) {
+    const auto put = [&form](char kept) {
+        if (kept != ' ' || form.empty() || form.back() != ' ') {
+            form += kept;
+        }
+    };
+    if (c < 0x80) {
+        const char32_t lower = c >= U'A' && c <= U'Z' ? c - U'A' + U'a' : c;
+        put(survives_normalisation(lower) ? static_cast<char>(lower) : ' ');
+    } else if (c == U'\u0130') {
+        put('i');
+        put(' ');
+    } else if (c == U'\u212A') {
+        put('k');
+    } else {
+        put(' ');
+    }
+}
 
 std::string normalize(std::string_view text) {
     return apply_aliases(normalize_characters(text));

@@ -14,6 +14,9 @@ std::string normalize(std::string_view text);
 std::string normalize_characters(std::string_view text);
 std::string apply_aliases(std::string character_form);
 
+// Appends to a character form what one code point of the trimmed text gives.
+void append_character_form(std::string& form, char32_t c);
+
 // Whether the aliases can never take in both of two neighbouring characters of a character
 // form, whatever they replace around them: the aliased text is then the aliased text up to
 // `before` followed by the aliased text from `after`.
