@@ -33,29 +33,30 @@ AncestorTexts::AncestorTexts(const HtmlDocument& soup)
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     const auto size = static_cast<std::int32_t>(text.size());
     std::int32_t at = 0;
-    std::optional<std::size_t> run_start;
+    constexpr std::size_t NO_RUN = std::string_view::npos;
+    std::size_t run_start = NO_RUN;
     const auto end_run = [&](std::size_t end) {
-        const std::string_view run = text.substr(*run_start, end - *run_start);
+        const std::string_view run = text.substr(run_start, end - run_start);
         if (holds_currency(run)) {
-            runs_.push_back({*run_start, end,
-                             back_by_code_points(text, *run_start, PRICE_LOOK_BEHIND),
+            runs_.push_back({run_start, end,
+                             back_by_code_points(text, run_start, PRICE_LOOK_BEHIND),
                              std::nullopt});
         }
-        run_start.reset();
+        run_start = NO_RUN;
     };
     while (at < size) {
         const std::int32_t start = at;
         UChar32 c = 0;
         U8_NEXT_OR_FFFD(bytes, at, size, c);
         if (can_be_in_price(static_cast<char32_t>(c))) {
-            if (!run_start) {
+            if (run_start == NO_RUN) {
                 run_start = static_cast<std::size_t>(start);
             }
-        } else if (run_start) {
+        } else if (run_start != NO_RUN) {
             end_run(static_cast<std::size_t>(start));
         }
     }
-    if (run_start) {
+    if (run_start != NO_RUN) {
         end_run(text.size());
     }
     next_priced_run_.assign(runs_.size() + 1, runs_.size());
