@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of fuzz/ with clang++-14 and runs each for FUZZ_SECONDS
 # (default 60). Seeds: the fake web's pages, fuzz/corpus/<target> (inputs of past findings),
-# and the saved real pages in ../shared/real-pages when they are there (read, never copied).
+# and for the HTML target the folders of pages that FUZZ_HTML_SEEDS names, colon-separated
+# (read in place, never copied).
 # New inputs go to build/fuzz/corpus/<target>; a finding stops the run with its input saved
 # as build/fuzz/findings/<target>-crash-*.
 set -euo pipefail
@@ -42,7 +43,10 @@ run fuzz_text -max_len=4096
 run fuzz_url -max_len=2048
 run fuzz_charset -max_len=8192
 EXTRA_SEEDS=(tests/fakeweb/pages)
-[[ -d ../shared/real-pages ]] && EXTRA_SEEDS+=(../shared/real-pages)
+if [[ -n ${FUZZ_HTML_SEEDS:-} ]]; then
+    IFS=: read -r -a more_seeds <<<"$FUZZ_HTML_SEEDS"
+    EXTRA_SEEDS+=("${more_seeds[@]}")
+fi
 run fuzz_html -max_len=65536 -timeout=10 -rss_limit_mb=4096 -dict=fuzz/html.dict
 EXTRA_SEEDS=()
 run fuzz_cookies -max_len=4096
