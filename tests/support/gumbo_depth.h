@@ -1,0 +1,54 @@
+#pragma once
+
+#include <gumbo.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// What the nesting pre-scan is checked against: the tree gumbo itself builds. Shared by the
+// differential test and the HTML fuzz target.
+namespace quorvane::testing {
+
+struct ParsedDepth {
+    std::size_t depth = 0;
+    // Whether the adoption agency moved an element up after it was built deeper.
+    bool lifted = false;
+};
+
+// The depth of the tree that gumbo builds, html, head and body not counted.
+inline ParsedDepth parse_depth(std::string_view html) {
+    GumboOutput* const output =
+        gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size());
+    ParsedDepth result;
+    std::vector<std::pair<const GumboNode*, std::size_t>> pending{{output->document, 0}};
+    while (!pending.empty()) {
+        const auto [node, depth] = pending.back();
+        pending.pop_back();
+        const bool element = node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE;
+        if (!element && node->type != GUMBO_NODE_DOCUMENT) {
+            continue;
+        }
+        const bool counted =
+            element && node != output->root &&
+            !(node->parent == output->root &&
+              (node->v.element.tag == GUMBO_TAG_HEAD || node->v.element.tag == GUMBO_TAG_BODY));
+        const std::size_t own = depth + (counted ? 1 : 0);
+        result.depth = std::max(result.depth, own);
+        result.lifted =
+            result.lifted ||
+            (element && (node->parse_flags & (GUMBO_INSERTION_ADOPTION_AGENCY_MOVED |
+                                              GUMBO_INSERTION_ADOPTION_AGENCY_CLONED)) != 0);
+        const GumboVector& children =
+            element ? node->v.element.children : node->v.document.children;
+        for (unsigned i = 0; i < children.length; ++i) {
+            pending.emplace_back(static_cast<const GumboNode*>(children.data[i]), own);
+        }
+    }
+    gumbo_destroy_output(&kGumboDefaultOptions, output);
+    return result;
+}
+
+}  // namespace quorvane::testing
