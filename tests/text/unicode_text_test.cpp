@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "services/text/utf8.h"
+
 namespace quorvane {
 namespace {
 
@@ -29,6 +36,43 @@ TEST(UnicodeText, InvalidUtf8BecomesOneReplacementPerMaximalPrefix) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(to_valid_utf8(c.bytes), c.expected);
+        EXPECT_EQ(to_valid_utf8(std::string(c.bytes)), c.expected);
+        EXPECT_EQ(is_valid_utf8(c.bytes), c.bytes == c.expected);
+    }
+}
+
+// Decoding every code point and writing it back is what validation means; the helpers skip
+// ASCII a word at a time and copy well-formed runs as they are.
+TEST(UnicodeText, ValidationAgreesWithDecodingEveryCodePoint) {
+    const std::vector<std::string_view> pieces = {"a",
+                                                  "abcdefghijklm",
+                                                  " ",
+                                                  "\xC3\xA9",
+                                                  "\xE2\x82\xAC",
+                                                  "\xF0\x9F\x93\xBB",
+                                                  "\xEF\xBF\xBD",
+                                                  "\xC3",
+                                                  "\xE2\x82",
+                                                  "\xF0\x9F",
+                                                  "\x80",
+                                                  "\xBF",
+                                                  "\xFF",
+                                                  "\xC0\xAF",
+                                                  "\xED\xA0\x80"};
+    std::mt19937 random(20261221);
+    for (int i = 0; i < 5000; ++i) {
+        std::string bytes;
+        const std::size_t count = random() % 12;
+        for (std::size_t piece = 0; piece < count; ++piece) {
+            bytes += pieces[random() % pieces.size()];
+        }
+        std::string decoded;
+        for (std::size_t pos = 0; pos < bytes.size();) {
+            append_utf8(decoded, decode_utf8(bytes, pos));
+        }
+        EXPECT_EQ(to_valid_utf8(std::string_view(bytes)), decoded) << bytes;
+        EXPECT_EQ(is_valid_utf8(bytes), decoded == bytes) << bytes;
+        EXPECT_EQ(to_valid_utf8(std::move(bytes)), decoded);
     }
 }
 

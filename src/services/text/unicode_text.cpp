@@ -4,33 +4,80 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <utility>
 
 #include "services/text/icu_text.h"
 #include "services/text/utf8.h"
 
 namespace quorvane {
 
+namespace {
+
+constexpr std::string_view ENCODED_REPLACEMENT = "\xEF\xBF\xBD";
+
+// Where the first byte at or after `pos` that is not ASCII is, or the size of the text.
+std::size_t skip_ascii(std::string_view bytes, std::size_t pos) {
+    constexpr std::uint64_t HIGH_BITS = 0x8080808080808080u;
+    std::uint64_t word;
+    while (pos + sizeof word <= bytes.size()) {
+        std::memcpy(&word, bytes.data() + pos, sizeof word);
+        if ((word & HIGH_BITS) != 0) {
+            break;
+        }
+        pos += sizeof word;
+    }
+    while (pos < bytes.size() && static_cast<unsigned char>(bytes[pos]) < 0x80) {
+        ++pos;
+    }
+    return pos;
+}
+
+// Moves `pos` past the sequence that starts with a byte that is not ASCII, as decode_utf8
+// does, and says whether the sequence was well-formed.
+bool skip_sequence(std::string_view bytes, std::size_t& pos) {
+    const std::size_t start = pos;
+    return decode_utf8_sequence(bytes, pos) != REPLACEMENT_CHARACTER ||
+           bytes.substr(start, pos - start) == ENCODED_REPLACEMENT;
+}
+
+}  // namespace
+
 std::string to_valid_utf8(std::string_view bytes) {
     // Runs of well-formed sequences are copied as they are.
-    constexpr std::string_view ENCODED_REPLACEMENT = "\xEF\xBF\xBD";
     std::string result;
     result.reserve(bytes.size());
     std::size_t run_start = 0;
-    std::size_t pos = 0;
+    std::size_t pos = skip_ascii(bytes, 0);
     while (pos < bytes.size()) {
-        if (static_cast<unsigned char>(bytes[pos]) < 0x80) {
-            ++pos;
-            continue;
-        }
         const std::size_t start = pos;
-        if (decode_utf8_sequence(bytes, pos) == REPLACEMENT_CHARACTER &&
-            bytes.substr(start, pos - start) != ENCODED_REPLACEMENT) {
+        if (!skip_sequence(bytes, pos)) {
             result.append(bytes, run_start, start - run_start);
             append_utf8(result, REPLACEMENT_CHARACTER);
             run_start = pos;
         }
+        pos = skip_ascii(bytes, pos);
     }
     return result.append(bytes, run_start);
+}
+
+std::string to_valid_utf8(std::string&& bytes) {
+    if (is_valid_utf8(bytes)) {
+        return std::move(bytes);
+    }
+    return to_valid_utf8(std::string_view(bytes));
+}
+
+bool is_valid_utf8(std::string_view bytes) {
+    std::size_t pos = skip_ascii(bytes, 0);
+    while (pos < bytes.size()) {
+        if (!skip_sequence(bytes, pos)) {
+            return false;
+        }
+        pos = skip_ascii(bytes, pos);
+    }
+    return true;
 }
 
 namespace {

@@ -10,6 +10,10 @@ namespace quorvane {
 
 // The text with every invalid UTF-8 sequence replaced by U+FFFD.
 std::string to_valid_utf8(std::string_view bytes);
+// The same, handing back the bytes' own buffer when they are valid UTF-8 already.
+std::string to_valid_utf8(std::string&& bytes);
+
+bool is_valid_utf8(std::string_view bytes);
 
 // Full Unicode case mappings with the root locale (one character may become several).
 std::string to_lower(std::string_view text);
