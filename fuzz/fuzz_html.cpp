@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,9 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The engine parses decoded bodies, which are valid UTF-8.
     const std::string page = quorvane::to_valid_utf8({reinterpret_cast<const char*>(data), size});
 
-    const std::string reference =
-        quorvane::limit_nesting(page, std::numeric_limits<std::size_t>::max());
-    const std::string limited = quorvane::limit_nesting(page, CAP);
+    // The parser's input: the limited copy, or the page itself when it came through unchanged.
+    const auto limited_page = [&page](std::size_t max_depth) {
+        const std::optional<std::string> copy = quorvane::limit_nesting(page, max_depth);
+        require(copy != page, "a copy is made only of a page that changes");
+        return copy.value_or(page);
+    };
+    const std::string reference = limited_page(std::numeric_limits<std::size_t>::max());
+    const std::string limited = limited_page(CAP);
     const auto [depth, lifted] = parse_depth(reference);
     if (depth <= CAP && !lifted) {
         require(limited == reference, "a page within the cap comes through byte for byte");

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -26,6 +27,14 @@ std::string repeated(std::string_view piece, int count) {
 
 using testing::parse_depth;
 
+// The page that the parser is given: the limited copy, or the page itself when it came through
+// unchanged. A copy is made only of a page that changes.
+std::string limited_page(const std::string& page, std::size_t max_depth) {
+    const std::optional<std::string> copy = limit_nesting(page, max_depth);
+    EXPECT_NE(copy, page) << "an unchanged page is copied: " << page.substr(0, 60);
+    return copy.value_or(page);
+}
+
 std::size_t parsed_depth(std::string_view html) {
     return parse_depth(html).depth;
 }
@@ -37,18 +46,18 @@ TEST(LimitNesting, LeavesMarkupWithinTheLimitAsItIs) {
         "<!-- <div><div><div> --><div title='a > b' data-x=\"<div>\"><div><div/>"
         "<svg><g/><g/><g/><g/></svg><br><br><p><p><li><li><img><img></div></div>"
         "<textarea><div><div><div></TEXTAREA>a < b <? pi ?> </body>";
-    EXPECT_EQ(limit_nesting(html, 4), html);
+    EXPECT_EQ(limit_nesting(html, 4), std::nullopt);
 }
 
 TEST(LimitNesting, DropsTagsBeyondTheLimitWithTheirEndTagsAndKeepsTheText) {
-    EXPECT_EQ(limit_nesting("<div>1<div>2<span>3<b>4</b>5</span>6</div>7</div>8", 2),
+    EXPECT_EQ(limited_page("<div>1<div>2<span>3<b>4</b>5</span>6</div>7</div>8", 2),
               "<div>1<div>23456</div>7</div>8");
-    EXPECT_EQ(limit_nesting(repeated("<div>x", 5) + repeated("</div>", 5), 3),
+    EXPECT_EQ(limited_page(repeated("<div>x", 5) + repeated("</div>", 5), 3),
               repeated("<div>x", 3) + "xx" + repeated("</div>", 3));
     // Unclosed elements beyond the limit are dropped too, whatever else follows.
-    EXPECT_EQ(limit_nesting("<b><i><u>a</b>b<s>c", 2), "<b><i>a</b>b<s>c");
+    EXPECT_EQ(limited_page("<b><i><u>a</b>b<s>c", 2), "<b><i>a</b>b<s>c");
     // A formatting element closed by its container's end tag counts until its own end tag.
-    EXPECT_EQ(limit_nesting("<div><b></div><div><i></div><u>x</u></i><u>y", 2),
+    EXPECT_EQ(limited_page("<div><b></div><div><i></div><u>x</u></i><u>y", 2),
               "<div><b></div><div></div><u>x</u><u>y");
 }
 
@@ -67,7 +76,7 @@ TEST(LimitNesting, ChangesNoPageOfUnclosedFormattingElements) {
     };
     for (const std::string& page : pages) {
         ASSERT_LE(parsed_depth(page), MAX_NESTING_DEPTH);
-        EXPECT_EQ(limit_nesting(page, MAX_NESTING_DEPTH), page) << page.substr(0, 60);
+        EXPECT_EQ(limit_nesting(page, MAX_NESTING_DEPTH), std::nullopt) << page.substr(0, 60);
     }
 }
 
@@ -89,7 +98,7 @@ TEST(LimitNesting, ReadsMarkupAsTheTokenizerDoes) {
         "<script></scriptx>" + deep,
     };
     for (const std::string& page : hiding) {
-        EXPECT_LE(parsed_depth(limit_nesting(page, cap)), cap + NESTING_MARGIN) << page;
+        EXPECT_LE(parsed_depth(limited_page(page, cap)), cap + NESTING_MARGIN) << page;
     }
     // What only looks deep: each must come through as it is.
     const std::vector<std::string> shallow = {
@@ -104,7 +113,7 @@ TEST(LimitNesting, ReadsMarkupAsTheTokenizerDoes) {
     };
     for (const std::string& page : shallow) {
         ASSERT_LE(parsed_depth(page), cap) << page;
-        EXPECT_EQ(limit_nesting(page, cap), page);
+        EXPECT_EQ(limit_nesting(page, cap), std::nullopt) << page;
     }
 }
 
@@ -119,12 +128,12 @@ TEST(LimitNesting, KeepsPagesFromAbortingTheParser) {
          "<table><svg><title><div></title><select><caption>"},
     };
     for (const auto& [page, expected] : cases) {
-        const std::string limited = limit_nesting(page, MAX_NESTING_DEPTH);
+        const std::string limited = limited_page(page, MAX_NESTING_DEPTH);
         EXPECT_EQ(limited, expected);
         EXPECT_LE(parsed_depth(limited), 4u);
     }
     const std::string outside_table = "<svg><desc><![CDATA[x]]>y";
-    EXPECT_EQ(limit_nesting(outside_table, MAX_NESTING_DEPTH), outside_table);
+    EXPECT_EQ(limit_nesting(outside_table, MAX_NESTING_DEPTH), std::nullopt);
 }
 
 // Random pages mixing the constructs that matter to the parser's depth.
@@ -263,12 +272,12 @@ TEST(LimitNesting, AgreesWithTheParserOnGeneratedPages) {
     for (int i = 0; i < 3000; ++i) {
         const std::string page = generated_page(random);
         // Without a limit, the pre-scan changes only what would make gumbo abort.
-        const std::string reference = limit_nesting(page, std::numeric_limits<std::size_t>::max());
+        const std::string reference = limited_page(page, std::numeric_limits<std::size_t>::max());
         if (page.find("CDATA") == std::string::npos && page.find("<select>") == std::string::npos) {
             ASSERT_EQ(reference, page);
         }
         const auto [depth, lifted] = parse_depth(reference);
-        const std::string limited = limit_nesting(page, cap);
+        const std::string limited = limited_page(page, cap);
         // The pre-scan decides as each element opens: an element that the adoption agency
         // later lifts into the cap was opened beyond it.
         if (depth <= cap && !lifted) {
@@ -298,7 +307,7 @@ TEST(LimitNesting, ChangesNoFakeWebPage) {
              std::filesystem::path(QUORVANE_SOURCE_DIR) / "tests/fakeweb/pages")) {
         if (entry.path().extension() == ".html") {
             const std::string bytes = file_bytes(entry.path());
-            EXPECT_EQ(limit_nesting(bytes, MAX_NESTING_DEPTH), bytes) << entry.path();
+            EXPECT_EQ(limit_nesting(bytes, MAX_NESTING_DEPTH), std::nullopt) << entry.path();
             ++pages;
         }
     }
@@ -309,7 +318,7 @@ TEST(LimitNesting, ChangesNoRealPage) {
     QUORVANE_REQUIRE_REAL_PAGES();
     for (const auto& path : testing::real_page_files()) {
         const std::string bytes = file_bytes(path);
-        EXPECT_EQ(limit_nesting(bytes, MAX_NESTING_DEPTH), bytes) << path;
+        EXPECT_EQ(limit_nesting(bytes, MAX_NESTING_DEPTH), std::nullopt) << path;
     }
 }
 

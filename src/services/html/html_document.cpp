@@ -2,6 +2,7 @@
 
 #include <gumbo.h>
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -109,7 +110,12 @@ struct TextSpans {
 }  // namespace
 
 struct HtmlDocument::Impl {
-    explicit Impl(std::string_view utf8_html) : html(limit_nesting(utf8_html, MAX_NESTING_DEPTH)) {
+    // gumbo's tree points into the parsed text only through the original_* fields (the source
+    // of tags, attributes and text nodes), which are never read: the text is needed while it is
+    // parsed only.
+    explicit Impl(std::string_view utf8_html) {
+        const std::optional<std::string> limited = limit_nesting(utf8_html, MAX_NESTING_DEPTH);
+        const std::string_view html = limited ? std::string_view(*limited) : utf8_html;
         GumboOptions options = kGumboDefaultOptions;
         options.allocator = &GumboMemory::allocate;
         options.deallocator = &GumboMemory::deallocate;
@@ -121,7 +127,6 @@ struct HtmlDocument::Impl {
 
     // The output is freed with `memory`, not by gumbo_destroy_output.
     GumboMemory memory;
-    std::string html;
     GumboOutput* output = nullptr;
     // Built at the first request for a text. Elements inside script, style and template
     // elements, those elements included, have no span: their text is empty wherever one

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -1459,12 +1461,58 @@ class NestingLimiter {
     std::array<std::size_t, GUMBO_TAG_LAST + 1> dropped_{};
 };
 
+// What limit_nesting writes: nothing of its own while it copies the page in order, a copy of
+// the page from the first byte that it leaves out or inserts.
+class LimitedPage {
+  public:
+    explicit LimitedPage(std::string_view html) : html_(html) {}
+
+    // Writes the page's bytes from `from` to `to`.
+    void copy(std::size_t from, std::size_t to) {
+        if (!changed_ && from == copied_) {
+            copied_ = to;
+            return;
+        }
+        start_copy();
+        text_.append(html_.substr(from, to - from));
+    }
+
+    void insert(std::string_view text) {
+        if (!text.empty()) {
+            start_copy();
+            text_.append(text);
+        }
+    }
+
+    // Nullopt when the page came through whole and unchanged.
+    std::optional<std::string> finish() && {
+        if (!changed_ && copied_ == html_.size()) {
+            return std::nullopt;
+        }
+        start_copy();
+        return std::move(text_);
+    }
+
+  private:
+    void start_copy() {
+        if (!changed_) {
+            changed_ = true;
+            text_.reserve(html_.size());
+            text_.assign(html_.substr(0, copied_));
+        }
+    }
+
+    std::string_view html_;
+    std::size_t copied_ = 0;  // until the first change, how much of the page was written
+    bool changed_ = false;
+    std::string text_;
+};
+
 }  // namespace
 
-std::string limit_nesting(std::string_view html, std::size_t max_depth) {
+std::optional<std::string> limit_nesting(std::string_view html, std::size_t max_depth) {
     NestingLimiter limiter(max_depth);
-    std::string output;
-    output.reserve(html.size());
+    LimitedPage output(html);
     Token token;
     std::size_t pos = 0;
     std::size_t text_start = 0;  // start of the text not yet handed to the limiter
@@ -1472,12 +1520,12 @@ std::string limit_nesting(std::string_view html, std::size_t max_depth) {
         if (end > text_start) {
             std::string inserted;
             limiter.text(html.substr(text_start, end - text_start), inserted);
-            output.append(inserted);
-            output.append(html.substr(text_start, end - text_start));
+            output.insert(inserted);
+            output.copy(text_start, end);
         }
     };
     const auto copy = [&](std::size_t from, std::size_t to) {
-        output.append(html.substr(from, to - from));
+        output.copy(from, to);
         pos = to;
         text_start = to;
     };
@@ -1504,7 +1552,7 @@ std::string limit_nesting(std::string_view html, std::size_t max_depth) {
                 if (limiter.cdata_aborts_parser() && end != open + 9) {
                     // An empty comment after the section makes gumbo take its text first.
                     copy(open, close);
-                    output.append("<!---->");
+                    output.insert("<!---->");
                     continue;
                 }
             } else {
@@ -1523,19 +1571,18 @@ std::string limit_nesting(std::string_view html, std::size_t max_depth) {
             copy(open, html.size());
             break;
         }
-        const std::string_view tag_text = html.substr(open, close - open);
         if (token.end) {
             if (limiter.end_tag(token)) {
-                output.append(tag_text);
+                output.copy(open, close);
             }
             pos = text_start = close;
             continue;
         }
         std::string inserted;
         const auto [keep, content] = limiter.start_tag(token, inserted);
-        output.append(inserted);
+        output.insert(inserted);
         if (keep) {
-            output.append(tag_text);
+            output.copy(open, close);
         }
         pos = text_start = close;
         if (content == Content::PLAINTEXT) {
@@ -1555,7 +1602,7 @@ std::string limit_nesting(std::string_view html, std::size_t max_depth) {
         }
     }
     flush_text(html.size());
-    return output;
+    return std::move(output).finish();
 }
 
 }  // namespace quorvane

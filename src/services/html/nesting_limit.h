@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,7 +25,8 @@ inline constexpr std::size_t NESTING_MARGIN = 4;
 // the adoption agency lifted part of it there after building it deeper, or it holds a CDATA
 // section that would make gumbo abort (see cdata_aborts_parser), which is mended. gumbo's
 // tree construction costs time proportional to the depth for every tag, and freeing its tree
-// recurses, so unbounded nesting would hang or crash the parse.
-std::string limit_nesting(std::string_view html, std::size_t max_depth);
+// recurses, so unbounded nesting would hang or crash the parse. Nullopt when the page comes
+// through unchanged, so that no copy of it is made.
+std::optional<std::string> limit_nesting(std::string_view html, std::size_t max_depth);
 
 }  // namespace quorvane
