@@ -1,4 +1,6 @@
 #include <iostream>
+#include <optional>
+#include <string>
 
 #include "cli/commands.h"
 #include "cli/common_options.h"
@@ -30,11 +32,13 @@ int run_extract(const Options& options) {
     PlatformQuery query = platform_query_from(options);
     query.limit = static_cast<int>(options.integer("limit").value_or(DEFAULT_LIMIT));
     int status = 0;
-    const auto page = read_page_file(options, status);
+    std::optional<std::string> page = read_page_file(options, status);
     if (!page) {
         return status;
     }
+    // The document keeps nothing of the text it parsed.
     const HtmlDocument soup(*page);
+    page.reset();
     const auto listings =
         SearchEngine::_extract_from_soup(query, options.value_or("url", ""), soup);
     write_listings(std::cout, options.value_or("format", DEFAULT_LISTING_FORMAT), listings);
