@@ -1,11 +1,14 @@
 #include "services/html/html_document.h"
 
 #include <gtest/gtest.h>
+#include <gumbo.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "services/text/unicode_text.h"
 #include "support/real_pages.h"
 
 namespace quorvane {
@@ -87,6 +90,106 @@ TEST(HtmlDocumentText, IsTheSameWhetherAncestorsAreAskedBeforeOrAfterDescendants
     EXPECT_EQ(upward.text(upward.document()), "Icom IC-7300 1 200 € Kenwood TS-590 fin");
     EXPECT_EQ(downward.text(downward.document()), upward.text(upward.document()));
     EXPECT_EQ(downward.text(downward.parent(first_link)), "Icom IC-7300 1 200 €");
+}
+
+// An element's text as its definition reads, from gumbo's tree (a node's id is its gumbo
+// node): the pieces below it, each trimmed, empty ones dropped, joined with one space, then
+// white space collapsed; empty inside script, style and template elements (in SVG and MathML
+// too, where a template is an element like any other).
+bool hides_text(const GumboNode* node) {
+    return node->type == GUMBO_NODE_TEMPLATE ||
+           (node->type == GUMBO_NODE_ELEMENT &&
+            (node->v.element.tag == GUMBO_TAG_SCRIPT || node->v.element.tag == GUMBO_TAG_STYLE ||
+             node->v.element.tag == GUMBO_TAG_TEMPLATE));
+}
+
+void join_pieces(const GumboNode* node, std::string& joined) {
+    const GumboVector& children =
+        node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children : node->v.element.children;
+    for (unsigned i = 0; i < children.length; ++i) {
+        const auto* child = static_cast<const GumboNode*>(children.data[i]);
+        if (child->type == GUMBO_NODE_TEXT || child->type == GUMBO_NODE_CDATA ||
+            child->type == GUMBO_NODE_WHITESPACE) {
+            const std::string_view piece = trim(child->v.text.text);
+            if (!piece.empty()) {
+                joined += joined.empty() ? "" : " ";
+                joined += piece;
+            }
+        } else if (child->type == GUMBO_NODE_ELEMENT && !hides_text(child)) {
+            join_pieces(child, joined);
+        }
+    }
+}
+
+std::string defined_text(Node node) {
+    const auto* gumbo = static_cast<const GumboNode*>(node.id());
+    for (const GumboNode* above = gumbo; above != nullptr; above = above->parent) {
+        if (hides_text(above)) {
+            return "";
+        }
+    }
+    std::string joined;
+    join_pieces(gumbo, joined);
+    return collapse_whitespace(joined);
+}
+
+TEST(HtmlDocumentText, OfEveryLinkAndAncestorIsWhatItsDefinitionGivesOnGeneratedPages) {
+    const std::vector<std::string_view> pieces = {"<a href=/itm/1>",
+                                                  "</a>",
+                                                  "<div>",
+                                                  "</div>",
+                                                  "<span>",
+                                                  "</span>",
+                                                  "<p>",
+                                                  "<b>",
+                                                  "</b>",
+                                                  "<li>",
+                                                  "<table>",
+                                                  "<tr>",
+                                                  "<td>",
+                                                  "</table>",
+                                                  "<select><option>",
+                                                  "<svg>",
+                                                  "</svg>",
+                                                  "<template>",
+                                                  "</template>",
+                                                  "<script>a < 1</script>",
+                                                  "<style>p {}</style>",
+                                                  "<title> t </title>",
+                                                  "<textarea> u\n</textarea>",
+                                                  "<!-- c -->",
+                                                  "<br>",
+                                                  "<![CDATA[ x ]]>",
+                                                  "Icom",
+                                                  "IC-7300",
+                                                  "12 €",
+                                                  " ",
+                                                  "\t\n ",
+                                                  "\u00A0",
+                                                  "\u3000",
+                                                  "\u2003x",
+                                                  "&nbsp;",
+                                                  "&amp;",
+                                                  "\xFF",
+                                                  "\xE2\x80",
+                                                  "\xC2"};
+    std::mt19937 random(20261223);
+    int checked = 0;
+    for (int i = 0; i < 3000; ++i) {
+        std::string page;
+        const std::size_t count = 1 + random() % 80;
+        for (std::size_t piece = 0; piece < count; ++piece) {
+            page += pieces[random() % pieces.size()];
+        }
+        const HtmlDocument document(page);
+        for (const Node link : document.links()) {
+            for (Node node = link; node; node = document.parent(node)) {
+                ASSERT_EQ(document.text(node), defined_text(node)) << page;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 20000);
 }
 
 TEST(HtmlDocumentParents, LeadThroughBodyAndHtmlToTheDocument) {

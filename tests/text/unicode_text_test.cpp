@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <utility>
@@ -92,6 +93,48 @@ TEST(UnicodeText, WhiteSpaceIsTheUnicodeProperty) {
     EXPECT_EQ(trim("\u00A0\t Icom IC-7300\u202F\n"), "Icom IC-7300");
     EXPECT_EQ(trim(" \u3000 "), "");
     EXPECT_EQ(collapse_whitespace(" a \t\u00A0b\u2029"), " a b ");
+}
+
+// Trimming reads only the ends, backwards at the end, and collapsing copies runs as they are:
+// both against decoding every code point.
+TEST(UnicodeText, TrimAndCollapseAgreeWithDecodingEveryCodePoint) {
+    const std::vector<std::string_view> pieces = {
+        "a",        " ",        "\t\n",     "\u00A0",      "\u0085", "\u2003",     "\u3000",
+        "\u1680",   "\u202F",   "\u2029",   "\u00E9",      "\u20AC", "\U0001F4FB", "\uFFFD",
+        "\xE3\x80", "\xE2\x80", "\x80",     "\x80\x80",    "\xA0",   "\xC2",       "\xFF",
+        "\xE0\x80", "\xED\xA0", "\xF0\x9F", "\xC2\xA0\x80"};
+    std::mt19937 random(20261222);
+    for (int i = 0; i < 20000; ++i) {
+        std::string text;
+        const std::size_t count = random() % 8;
+        for (std::size_t piece = 0; piece < count; ++piece) {
+            text += pieces[random() % pieces.size()];
+        }
+        std::size_t begin = text.size();
+        std::size_t end = 0;
+        std::string collapsed;
+        bool in_space_run = false;
+        for (std::size_t pos = 0; pos < text.size();) {
+            const std::size_t start = pos;
+            const char32_t c = decode_utf8(text, pos);
+            const bool space = is_unicode_space(c);
+            if (!space) {
+                begin = std::min(begin, start);
+                end = pos;
+                append_utf8(collapsed, c);
+            } else if (!in_space_run) {
+                collapsed += ' ';
+            }
+            in_space_run = space;
+        }
+        const std::string_view trimmed =
+            begin < end ? std::string_view(text).substr(begin, end - begin) : std::string_view();
+        EXPECT_EQ(trim(text), trimmed) << text;
+        EXPECT_EQ(collapse_whitespace(text), collapsed) << text;
+        std::string appended = "x";
+        append_collapsed_whitespace(appended, text);
+        EXPECT_EQ(appended, "x" + collapsed) << text;
+    }
 }
 
 TEST(UnicodeText, LengthsAndCutsCountCodePoints) {

@@ -62,14 +62,16 @@ void walk_descendants(const GumboNode* root, Visit visit) {
     }
 }
 
-void append_piece(std::string& text, std::string_view piece) {
+// Pieces of text are joined with one space and empty ones dropped: whether the piece is to be
+// appended, after the space that it needs.
+bool start_piece(std::string& text, std::string_view piece) {
     if (piece.empty()) {
-        return;
+        return false;
     }
     if (!text.empty()) {
         text += ' ';
     }
-    text.append(piece);
+    return true;
 }
 
 // Every element's text is one contiguous run of the document's text: its pieces are trimmed
@@ -99,7 +101,10 @@ struct TextSpans {
             }
             const auto* child = static_cast<const GumboNode*>(children.data[frame.next_child++]);
             if (is_text(child)) {
-                append_piece(text, collapse_whitespace(trim(child->v.text.text)));
+                const std::string_view piece = trim(child->v.text.text);
+                if (start_piece(text, piece)) {
+                    append_collapsed_whitespace(text, piece);
+                }
             } else if (is_element(child) && !hides_text(child)) {
                 open.push_back({child, 0, text.empty() ? 0 : text.size() + 1});
             }
@@ -202,7 +207,10 @@ std::optional<std::string> HtmlDocument::title() const {
     std::string text;
     walk_descendants(title, [&text](const GumboNode* node) {
         if (is_text(node)) {
-            append_piece(text, trim(node->v.text.text));
+            const std::string_view piece = trim(node->v.text.text);
+            if (start_piece(text, piece)) {
+                text.append(piece);
+            }
         }
         return is_element(node) && !hides_text(node);
     });

@@ -124,36 +124,63 @@ bool is_unicode_space(char32_t c) {
 }
 
 std::string_view trim(std::string_view text) {
-    std::size_t begin = text.size();
-    std::size_t end = 0;
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        std::size_t pos = begin;
+        if (!is_unicode_space(decode_utf8(text, pos))) {
+            break;
+        }
+        begin = pos;
+    }
+    // Read backwards: a code point starts at every byte that is not a trail byte, and a white
+    // space character is a lead byte and at most two trail bytes.
+    std::size_t end = text.size();
+    while (end > begin) {
+        std::size_t start = end - 1;
+        while (start > begin && end - start < 3 && is_trail_byte(text[start])) {
+            --start;
+        }
+        std::size_t pos = start;
+        if (!is_unicode_space(decode_utf8(text, pos)) || pos != end) {
+            break;
+        }
+        end = start;
+    }
+    return text.substr(begin, end - begin);
+}
+
+void append_collapsed_whitespace(std::string& out, std::string_view text) {
+    // Runs of well-formed characters other than white space are copied as they are.
+    std::size_t run_start = 0;
+    bool in_space_run = false;
     std::size_t pos = 0;
     while (pos < text.size()) {
         const std::size_t start = pos;
-        if (!is_unicode_space(decode_utf8(text, pos))) {
-            begin = std::min(begin, start);
-            end = pos;
+        const char32_t c = decode_utf8(text, pos);
+        if (is_unicode_space(c)) {
+            out.append(text, run_start, start - run_start);
+            if (!in_space_run) {
+                out += ' ';
+            }
+            in_space_run = true;
+            run_start = pos;
+        } else {
+            in_space_run = false;
+            if (c == REPLACEMENT_CHARACTER &&
+                text.substr(start, pos - start) != ENCODED_REPLACEMENT) {
+                out.append(text, run_start, start - run_start);
+                append_utf8(out, REPLACEMENT_CHARACTER);
+                run_start = pos;
+            }
         }
     }
-    return begin < end ? text.substr(begin, end - begin) : std::string_view{};
+    out.append(text, run_start);
 }
 
 std::string collapse_whitespace(std::string_view text) {
     std::string result;
     result.reserve(text.size());
-    bool in_space_run = false;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const char32_t c = decode_utf8(text, pos);
-        if (is_unicode_space(c)) {
-            if (!in_space_run) {
-                result += ' ';
-            }
-            in_space_run = true;
-        } else {
-            append_utf8(result, c);
-            in_space_run = false;
-        }
-    }
+    append_collapsed_whitespace(result, text);
     return result;
 }
 

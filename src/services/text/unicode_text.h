@@ -30,6 +30,8 @@ std::string_view trim(std::string_view text);
 
 // Every run of Unicode white space replaced by one U+0020.
 std::string collapse_whitespace(std::string_view text);
+// Appends collapse_whitespace(text).
+void append_collapsed_whitespace(std::string& out, std::string_view text);
 
 std::size_t code_point_length(std::string_view text);
 

@@ -9,6 +9,11 @@ namespace quorvane {
 
 inline constexpr char32_t REPLACEMENT_CHARACTER = U'\uFFFD';
 
+// A byte of the form 10xxxxxx, which continues a sequence; every other byte starts one.
+inline bool is_trail_byte(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0u) == 0x80u;
+}
+
 // decode_utf8 of a code point that does not start with an ASCII byte.
 char32_t decode_utf8_sequence(std::string_view text, std::size_t& pos);
 
