@@ -121,15 +121,21 @@ void join_pieces(const GumboNode* node, std::string& joined) {
     }
 }
 
-std::string defined_text(Node node) {
-    const auto* gumbo = static_cast<const GumboNode*>(node.id());
-    for (const GumboNode* above = gumbo; above != nullptr; above = above->parent) {
+bool hidden(Node node) {
+    for (auto* above = static_cast<const GumboNode*>(node.id()); above; above = above->parent) {
         if (hides_text(above)) {
-            return "";
+            return true;
         }
     }
+    return false;
+}
+
+std::string defined_text(Node node) {
+    if (hidden(node)) {
+        return "";
+    }
     std::string joined;
-    join_pieces(gumbo, joined);
+    join_pieces(static_cast<const GumboNode*>(node.id()), joined);
     return collapse_whitespace(joined);
 }
 
@@ -182,9 +188,16 @@ TEST(HtmlDocumentText, OfEveryLinkAndAncestorIsWhatItsDefinitionGivesOnGenerated
             page += pieces[random() % pieces.size()];
         }
         const HtmlDocument document(page);
+        const std::string_view whole = document.text(document.document());
         for (const Node link : document.links()) {
             for (Node node = link; node; node = document.parent(node)) {
-                ASSERT_EQ(document.text(node), defined_text(node)) << page;
+                const std::string_view text = document.text(node);
+                ASSERT_EQ(text, defined_text(node)) << page;
+                if (!hidden(node)) {
+                    // A view into the document's text, even when empty.
+                    ASSERT_GE(text.data(), whole.data());
+                    ASSERT_LE(text.data() + text.size(), whole.data() + whole.size());
+                }
                 ++checked;
             }
         }

@@ -2,10 +2,10 @@
 
 #include <gumbo.h>
 
+#include <bit>
+#include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "services/html/gumbo_memory.h"
@@ -77,10 +77,8 @@ bool start_piece(std::string& text, std::string_view piece) {
 // Every element's text is one contiguous run of the document's text: its pieces are trimmed
 // and never empty, and joined with one space, so the text of a node is the stretch from its
 // first piece to its last. One walk builds the document's text and the span of every element.
-struct TextSpans {
-    std::string text;
-    std::unordered_map<const GumboNode*, std::pair<std::size_t, std::size_t>> spans;
-
+class TextSpans {
+  public:
     explicit TextSpans(const GumboNode* document) {
         struct Frame {
             const GumboNode* node;
@@ -93,23 +91,78 @@ struct TextSpans {
             const GumboVector& children = children_of(frame.node);
             if (frame.next_child == children.length) {
                 // Without a piece of its own, the text of the node is empty.
-                const bool has_piece = frame.start < text.size();
-                spans.emplace(frame.node, has_piece ? std::pair(frame.start, text.size())
-                                                    : std::pair<std::size_t, std::size_t>(0, 0));
+                const bool has_piece = frame.start < text_.size();
+                spans_.push_back(
+                    {frame.node, has_piece ? frame.start : 0, has_piece ? text_.size() : 0});
                 open.pop_back();
                 continue;
             }
             const auto* child = static_cast<const GumboNode*>(children.data[frame.next_child++]);
             if (is_text(child)) {
                 const std::string_view piece = trim(child->v.text.text);
-                if (start_piece(text, piece)) {
-                    append_collapsed_whitespace(text, piece);
+                if (start_piece(text_, piece)) {
+                    append_collapsed_whitespace(text_, piece);
                 }
             } else if (is_element(child) && !hides_text(child)) {
-                open.push_back({child, 0, text.empty() ? 0 : text.size() + 1});
+                open.push_back({child, 0, text_.empty() ? 0 : text_.size() + 1});
             }
         }
+        index_spans();
     }
+
+    // Empty, and no view into the text, for a node without a span.
+    std::string_view text(const GumboNode* node) const {
+        if (slots_.empty()) {
+            return {};
+        }
+        for (std::size_t slot = slot_of(node); slots_[slot] != 0; slot = next_slot(slot)) {
+            const Span& span = spans_[slots_[slot] - 1];
+            if (span.node == node) {
+                return std::string_view(text_).substr(span.start, span.end - span.start);
+            }
+        }
+        return {};
+    }
+
+  private:
+    struct Span {
+        const GumboNode* node;
+        std::size_t start;
+        std::size_t end;
+    };
+
+    // A hash table without a node per entry: open addressing over a power-of-two table of
+    // slots, at most half full, each holding one more than the index of its span or 0.
+    void index_spans() {
+        if (spans_.empty()) {
+            return;
+        }
+        const std::size_t size = std::bit_ceil(2 * spans_.size());
+        shift_ = 64 - std::countr_zero(size);
+        slots_.assign(size, 0);
+        for (std::size_t index = 0; index < spans_.size(); ++index) {
+            std::size_t slot = slot_of(spans_[index].node);
+            while (slots_[slot] != 0) {
+                slot = next_slot(slot);
+            }
+            slots_[slot] = static_cast<std::uint32_t>(index + 1);
+        }
+    }
+
+    // Fibonacci hashing: the high bits of the product depend on every bit of the address.
+    std::size_t slot_of(const GumboNode* node) const {
+        const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(node));
+        return static_cast<std::size_t>((address * 0x9E3779B97F4A7C15u) >> shift_);
+    }
+
+    std::size_t next_slot(std::size_t slot) const { return (slot + 1) & (slots_.size() - 1); }
+
+    std::string text_;
+    // In the order the elements end. Their count fits the 32 bits of a slot: gumbo's tree of
+    // so many elements would take hundreds of gigabytes.
+    std::vector<Span> spans_;
+    std::vector<std::uint32_t> slots_;
+    int shift_ = 0;
 };
 
 }  // namespace
@@ -185,12 +238,7 @@ std::string_view HtmlDocument::text(Node node) const {
     if (!impl_->texts) {
         impl_->texts.emplace(impl_->output->document);
     }
-    const auto span = impl_->texts->spans.find(root);
-    if (span == impl_->texts->spans.end()) {
-        return {};
-    }
-    const auto [start, end] = span->second;
-    return std::string_view(impl_->texts->text).substr(start, end - start);
+    return impl_->texts->text(root);
 }
 
 std::optional<std::string> HtmlDocument::title() const {
