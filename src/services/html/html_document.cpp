@@ -132,12 +132,12 @@ class TextSpans {
     };
 
     // A hash table without a node per entry: open addressing over a power-of-two table of
-    // slots, at most half full, each holding one more than the index of its span or 0.
+    // slots, at most two thirds full, each holding one more than the index of its span or 0.
     void index_spans() {
         if (spans_.empty()) {
             return;
         }
-        const std::size_t size = std::bit_ceil(2 * spans_.size());
+        const std::size_t size = std::bit_ceil(spans_.size() + spans_.size() / 2 + 1);
         shift_ = 64 - std::countr_zero(size);
         slots_.assign(size, 0);
         for (std::size_t index = 0; index < spans_.size(); ++index) {

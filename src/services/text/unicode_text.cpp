@@ -155,6 +155,12 @@ void append_collapsed_whitespace(std::string& out, std::string_view text) {
     bool in_space_run = false;
     std::size_t pos = 0;
     while (pos < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[pos]);
+        if (lead < 0x80 && lead != ' ' && (lead < '\t' || lead > '\r')) {
+            ++pos;
+            in_space_run = false;
+            continue;
+        }
         const std::size_t start = pos;
         const char32_t c = decode_utf8(text, pos);
         if (is_unicode_space(c)) {
