@@ -62,7 +62,7 @@ std::optional<std::string> read_page_file(const Options& options, int& exit_stat
         if (bytes->starts_with(UTF8_BOM)) {
             bytes->erase(0, UTF8_BOM.size());
         }
-        return to_valid_utf8(std::move(*bytes));
+        return ensure_valid_utf8(std::move(*bytes));
     }
     try {
         return decode_as(*bytes, options.value_or("charset", ""));

@@ -37,7 +37,7 @@ TEST(UnicodeText, InvalidUtf8BecomesOneReplacementPerMaximalPrefix) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(to_valid_utf8(c.bytes), c.expected);
-        EXPECT_EQ(to_valid_utf8(std::string(c.bytes)), c.expected);
+        EXPECT_EQ(ensure_valid_utf8(std::string(c.bytes)), c.expected);
         EXPECT_EQ(is_valid_utf8(c.bytes), c.bytes == c.expected);
     }
 }
@@ -73,7 +73,7 @@ TEST(UnicodeText, ValidationAgreesWithDecodingEveryCodePoint) {
         }
         EXPECT_EQ(to_valid_utf8(std::string_view(bytes)), decoded) << bytes;
         EXPECT_EQ(is_valid_utf8(bytes), decoded == bytes) << bytes;
-        EXPECT_EQ(to_valid_utf8(std::move(bytes)), decoded);
+        EXPECT_EQ(ensure_valid_utf8(std::move(bytes)), decoded);
     }
 }
 

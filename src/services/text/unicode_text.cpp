@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <utility>
 
 #include "services/text/icu_text.h"
 #include "services/text/utf8.h"
@@ -62,9 +61,9 @@ std::string to_valid_utf8(std::string_view bytes) {
     return result.append(bytes, run_start);
 }
 
-std::string to_valid_utf8(std::string&& bytes) {
+std::string ensure_valid_utf8(std::string bytes) {
     if (is_valid_utf8(bytes)) {
-        return std::move(bytes);
+        return bytes;
     }
     return to_valid_utf8(std::string_view(bytes));
 }

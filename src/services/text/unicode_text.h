@@ -10,8 +10,8 @@ namespace quorvane {
 
 // The text with every invalid UTF-8 sequence replaced by U+FFFD.
 std::string to_valid_utf8(std::string_view bytes);
-// The same, handing back the bytes' own buffer when they are valid UTF-8 already.
-std::string to_valid_utf8(std::string&& bytes);
+// to_valid_utf8 of the bytes, which keep their own buffer when they are valid UTF-8 already.
+std::string ensure_valid_utf8(std::string bytes);
 
 bool is_valid_utf8(std::string_view bytes);
 
