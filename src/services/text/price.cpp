@@ -2,6 +2,7 @@
 
 #include <unicode/uchar.h>
 
+#include <array>
 #include <limits>
 #include <memory>
 #include <string>
@@ -96,6 +97,51 @@ bool number_may_start_after(char32_t before, char32_t before_that) {
            !(before == U':' && is_digit(before_that));
 }
 
+constexpr std::size_t NONE = std::string_view::npos;
+
+bool holds_ascii_word_at(std::string_view text, std::size_t at, std::string_view lower_word) {
+    if (text.size() - at < lower_word.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < lower_word.size(); ++i) {
+        if ((text[at + i] | 0x20) != lower_word[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Where €, EUR, CHF or £ starting at byte `at` ends, or NONE. Without case, each letter of the
+// words is matched by its two ASCII cases alone: no other character folds to one of them, and
+// no fold of several letters lies inside the words. The euro of the number-first alternative
+// comes after EUR, which it starts with, so it changes no match.
+//
+// Ill-formed UTF-8 never swallows an ASCII byte nor a lead byte, so a currency found in the
+// bytes wherever they are is one of the text's characters as ICU reads them.
+std::size_t currency_end(std::string_view text, std::size_t at) {
+    if (at >= text.size()) {
+        return NONE;
+    }
+    std::string_view currency;
+    switch (text[at]) {
+        case '\xE2':
+            currency = "€";
+            break;
+        case '\xC2':
+            currency = "£";
+            break;
+        case 'E':
+        case 'e':
+            return holds_ascii_word_at(text, at, "eur") ? at + 3 : NONE;
+        case 'C':
+        case 'c':
+            return holds_ascii_word_at(text, at, "chf") ? at + 3 : NONE;
+        default:
+            return NONE;
+    }
+    return text.substr(at, currency.size()) == currency ? at + currency.size() : NONE;
+}
+
 // A character in none of the pattern's classes, which stands for what lies beyond either end
 // of the text: there, as at such a character, every test fails but the look-ahead.
 constexpr char32_t NO_CHARACTER = U'\uFFFF';
@@ -121,7 +167,7 @@ class PriceMatcher {
                     number =
                         number_at(at, [this](std::size_t end) { return currency_follows(end); });
                 }
-            } else if (const std::size_t end = currency_end(at); end != NONE) {
+            } else if (const std::size_t end = currency_end(text_, at); end != NONE) {
                 number = number_after_currency(end);
             }
             if (number) {
@@ -135,8 +181,6 @@ class PriceMatcher {
     }
 
   private:
-    static constexpr std::size_t NONE = std::string_view::npos;
-
     struct CodePoint {
         char32_t value;
         std::size_t next;
@@ -149,36 +193,6 @@ class PriceMatcher {
         std::size_t next = at;
         const char32_t c = decode_utf8(text_, next);
         return {c, next};
-    }
-
-    bool ascii_word_at(std::size_t at, std::string_view lower_word) const {
-        if (text_.size() - at < lower_word.size()) {
-            return false;
-        }
-        for (std::size_t i = 0; i < lower_word.size(); ++i) {
-            if ((text_[at + i] | 0x20) != lower_word[i]) {
-                return false;
-            }
-        }
-        return true;
-    }
-
-    // Where €, EUR, CHF or £ starting at `at` ends, or NONE. Without case, each letter of the
-    // words is matched by its two ASCII cases alone: no other character folds to one of them,
-    // and no fold of several letters lies inside the words. The euro of the number-first
-    // alternative comes after EUR, which it starts with, so it changes no match.
-    std::size_t currency_end(std::size_t at) const {
-        for (const std::string_view sign : {std::string_view("€"), std::string_view("£")}) {
-            if (text_.substr(at, sign.size()) == sign) {
-                return at + sign.size();
-            }
-        }
-        for (const std::string_view word : {std::string_view("eur"), std::string_view("chf")}) {
-            if (ascii_word_at(at, word)) {
-                return at + word.size();
-            }
-        }
-        return NONE;
     }
 
     // The ends of up to `most` digits from `at`, in `ends`; how many there are.
@@ -215,10 +229,10 @@ class PriceMatcher {
         const std::size_t count = decimal_part_ends(at, ends);
         for (std::size_t i = 0; i < count; ++i) {
             const CodePoint c = read(ends[i]);
-            if (is_unicode_space(c.value) && currency_end(c.next) != NONE) {
+            if (is_unicode_space(c.value) && currency_end(text_, c.next) != NONE) {
                 return true;
             }
-            if (currency_end(ends[i]) != NONE) {
+            if (currency_end(text_, ends[i]) != NONE) {
                 return true;
             }
         }
@@ -289,21 +303,28 @@ class PriceMatcher {
 }  // namespace
 
 bool can_be_in_price(char32_t c) {
-    if (u_isdigit(static_cast<UChar32>(c)) || is_unicode_space(c)) {
-        return true;
+    // The digits, the white space, the separators and the decimal comma, and the letters of
+    // EUR, euro and CHF in either case.
+    static constexpr std::array<bool, 0x80> ASCII_IN_PRICE = [] {
+        std::array<bool, 0x80> in_price{};
+        for (const char ascii : std::string_view("0123456789 \t\n\v\f\r.,eurochfEUROCHF")) {
+            in_price[static_cast<std::size_t>(ascii)] = true;
+        }
+        return in_price;
+    }();
+    if (c < 0x80) {
+        return ASCII_IN_PRICE[c];
     }
-    // The separators and the decimal comma, the signs, and the letters of EUR, euro and CHF.
-    constexpr std::u32string_view OTHERS = U".,€£eurochfEUROCHF";
-    return OTHERS.find(c) != std::u32string_view::npos;
+    return c == U'€' || c == U'£' || is_digit(c) || is_unicode_space(c);
 }
 
 bool holds_currency(std::string_view text) {
-    if (text.find("€") != std::string_view::npos || text.find("£") != std::string_view::npos) {
-        return true;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (currency_end(text, at) != NONE) {
+            return true;
+        }
     }
-    // No character outside ASCII lower-cases to one holding e, u, r, c, h or f, and ill-formed
-    // UTF-8 never swallows an ASCII byte, so the letters are searched in the bytes themselves.
-    return contains_ascii_without_case(text, "eur") || contains_ascii_without_case(text, "chf");
+    return false;
 }
 
 std::optional<std::int64_t> find_price_by_pattern(std::string_view text) {
