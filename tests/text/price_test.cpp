@@ -76,6 +76,25 @@ TEST(ExtractPrice, NumbersAreNotGluedOntoModelsTimesOrCents) {
     expect_prices(cases);
 }
 
+// Where the first way of reading a number fails, the pattern backs off to the next one in
+// its order, or to the next start.
+TEST(ExtractPrice, NumbersBackOffAsThePatternDoes) {
+    const Case cases[] = {
+        {"EUR 1.234.5678", 1234},  // one group less, so that no digit follows
+        {"EUR 12.3456", 12},
+        {"EUR 1 234,567", 1234},
+        {"€ 1.234,5", 1234},
+        {"CHF 12:30", 12},
+        {"1 234 5678 €", 5678},  // no reading of 1 234 reaches the sign: a later start does
+        {"1.234.567.890.123.456.789.012.345 €", 0},  // more than seven groups
+        {"a:12 €", 12},                              // a colon only joins digits
+        {"--12 €", 12},                              // a joiner only glues a number onto a word
+        {"\u0661\u0662\u0663\u066C456 €", 456},  // the Arabic thousands separator joins no group
+        {"12\u200B€", 0},                        // a zero-width space is no white space
+    };
+    expect_prices(cases);
+}
+
 TEST(ExtractPrice, NumberTooLargeForSixtyFourBitsIsNoPrice) {
     const Case cases[] = {
         {"9 223 372 036 854 775 807 €", 9223372036854775807},
