@@ -143,7 +143,7 @@ std::size_t currency_end(std::string_view text, std::size_t at) {
 }
 
 // A character in none of the pattern's classes, which stands for what lies beyond either end
-// of the text: there, as at such a character, every test fails but the look-ahead.
+// of the text: no class matches there either.
 constexpr char32_t NO_CHARACTER = U'\uFFFF';
 
 // A search of PRICE_RE over the UTF-8 text itself, giving the same match as ICU gives on the
