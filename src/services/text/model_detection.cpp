@@ -157,6 +157,23 @@ constexpr std::array<PatternSet, 128> PATTERNS_STARTING_WITH = [] {
     return result;
 }();
 
+// For each ASCII character, the patterns whose match may have it second: those whose leading
+// letters have it second, and those of one leading letter. A cheap test before matching, as
+// most words start with a letter some pattern starts with.
+constexpr std::array<PatternSet, 128> PATTERNS_WITH_SECOND = [] {
+    std::array<PatternSet, 128> result{};
+    for (std::size_t i = 0; i < MODEL_PATTERNS.size(); ++i) {
+        const std::string_view letters = MODEL_PATTERNS[i].letters;
+        for (char32_t c = 0; c < 128; ++c) {
+            if (letters.size() == 1 ||
+                lower_ascii(c) == lower_ascii(static_cast<unsigned char>(letters[1]))) {
+                result[c] |= only(i);
+            }
+        }
+    }
+    return result;
+}();
+
 PatternSet patterns_starting_with(char32_t c) {
     const char32_t folded = simple_folding(c);
     return folded < 0x80 ? PATTERNS_STARTING_WITH[folded] : 0;
@@ -241,8 +258,21 @@ void find_models(std::string_view text, std::size_t starts_end, PatternSet wante
     bool after_word_character = false;
     for (std::size_t pos = 0; pos < starts_end && wanted != 0;) {
         const std::size_t start = pos;
-        const char32_t c = decode_utf8(text, pos);
-        PatternSet starting = after_word_character ? 0 : patterns_starting_with(c) & wanted;
+        PatternSet starting = 0;
+        bool word_character = false;
+        if (const auto byte = static_cast<unsigned char>(text[pos]); byte < 0x80) {
+            ++pos;
+            starting = PATTERNS_STARTING_WITH[byte];
+            word_character = ASCII_WORD_CHARACTERS[byte];
+        } else {
+            const char32_t c = decode_utf8_sequence(text, pos);
+            starting = patterns_starting_with(c);
+            word_character = is_word_character(c);
+        }
+        starting = after_word_character ? 0 : starting & wanted;
+        if (starting != 0 && pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80) {
+            starting &= PATTERNS_WITH_SECOND[static_cast<unsigned char>(text[pos])];
+        }
         while (starting != 0) {
             const auto pattern = static_cast<std::size_t>(std::countr_zero(starting));
             starting &= starting - 1;
@@ -252,7 +282,7 @@ void find_models(std::string_view text, std::size_t starts_end, PatternSet wante
                 starting &= wanted;
             }
         }
-        after_word_character = is_word_character(c);
+        after_word_character = word_character;
     }
 }
 
