@@ -1,12 +1,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "cli/cli_run.h"
 #include "support/fake_web.h"
+#include "support/scoped_environment.h"
 
 namespace {
 
@@ -270,6 +274,29 @@ TEST(EngineCommands, SearchFailsOnlyWhenNoPlatformAnswered) {
         EXPECT_EQ(run.exit_status, status) << filters[0] << " " << filters[1] << "\n" << run.errors;
         EXPECT_TRUE(run.output_lines.empty());
     }
+}
+
+TEST(EngineCommands, OnlyRequestsNeedLibcurl) {
+    // A libcurl.so.4 that cannot be loaded, found before the system's.
+    const std::string folder = testing::TempDir() + "unloadable_curl_" + std::to_string(::getpid());
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/libcurl.so.4") << "not a library";
+    const quorvane::testing::ScopedEnvironment library_path("LD_LIBRARY_PATH", folder);
+
+    const CliRun extract = run_cli({"extract", "--platform", "Subito", "--url",
+                                    "https://www.subito.it/annunci-italia/vendita/usato/?q=yaesu",
+                                    write_temp(SUBITO_PAGE)});
+    EXPECT_EQ(extract.exit_status, 0) << extract.errors;
+    EXPECT_EQ(extract.output_lines.size(), 2u);
+
+    // Should the real libcurl load after all, the request goes no further than a closed port.
+    const CliRun search = run_cli(
+        {"search", "--query", "yaesu", "--platform", "Subito", "--proxy", "http://127.0.0.1:9"});
+    EXPECT_EQ(search.exit_status, 3);
+    EXPECT_THAT(search.errors, HasSubstr("Subito: accès direct impossible (impossible de charger "
+                                         "libcurl, nécessaire aux requêtes : " +
+                                         folder + "/libcurl.so.4: "));
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
