@@ -7,6 +7,12 @@
 
 namespace quorvane {
 
+// The base of each entry in the tables below.
+template <typename Value>
+struct CurlValueType {
+    using type = Value;
+};
+
 // The type of the value libcurl reads for an option of curl_easy_setopt or curl_multi_setopt.
 // The option's number tells a long, an object pointer (a string unless listed below) or a
 // curl_off_t apart; a callback's type, and a pointer that is not a string, are listed.
@@ -20,77 +26,44 @@ struct CurlOptionValue {
         std::conditional_t<(option < CURLOPTTYPE_FUNCTIONPOINT), const char*, curl_off_t>>;
 };
 template <>
-struct CurlOptionValue<CURLOPT_SHARE> {
-    using type = CURLSH*;
-};
+struct CurlOptionValue<CURLOPT_SHARE> : CurlValueType<CURLSH*> {};
 template <>
-struct CurlOptionValue<CURLOPT_ERRORBUFFER> {
-    using type = char*;
-};
+struct CurlOptionValue<CURLOPT_ERRORBUFFER> : CurlValueType<char*> {};
 template <>
-struct CurlOptionValue<CURLOPT_HTTPHEADER> {
-    using type = curl_slist*;
-};
+struct CurlOptionValue<CURLOPT_HTTPHEADER> : CurlValueType<curl_slist*> {};
 template <>
-struct CurlOptionValue<CURLOPT_WRITEDATA> {
-    using type = void*;
-};
+struct CurlOptionValue<CURLOPT_WRITEDATA> : CurlValueType<void*> {};
 template <>
-struct CurlOptionValue<CURLOPT_HEADERDATA> {
-    using type = void*;
-};
+struct CurlOptionValue<CURLOPT_HEADERDATA> : CurlValueType<void*> {};
 template <>
-struct CurlOptionValue<CURLOPT_PREREQDATA> {
-    using type = void*;
-};
+struct CurlOptionValue<CURLOPT_PREREQDATA> : CurlValueType<void*> {};
 template <>
-struct CurlOptionValue<CURLOPT_DEBUGDATA> {
-    using type = void*;
-};
+struct CurlOptionValue<CURLOPT_DEBUGDATA> : CurlValueType<void*> {};
 template <>
-struct CurlOptionValue<CURLOPT_XFERINFODATA> {
-    using type = void*;
-};
+struct CurlOptionValue<CURLOPT_XFERINFODATA> : CurlValueType<void*> {};
 template <>
-struct CurlOptionValue<CURLOPT_WRITEFUNCTION> {
-    using type = curl_write_callback;
-};
+struct CurlOptionValue<CURLOPT_WRITEFUNCTION> : CurlValueType<curl_write_callback> {};
 template <>
-struct CurlOptionValue<CURLOPT_HEADERFUNCTION> {
-    using type = curl_write_callback;
-};
+struct CurlOptionValue<CURLOPT_HEADERFUNCTION> : CurlValueType<curl_write_callback> {};
 template <>
-struct CurlOptionValue<CURLOPT_PREREQFUNCTION> {
-    using type = curl_prereq_callback;
-};
+struct CurlOptionValue<CURLOPT_PREREQFUNCTION> : CurlValueType<curl_prereq_callback> {};
 template <>
-struct CurlOptionValue<CURLOPT_DEBUGFUNCTION> {
-    using type = curl_debug_callback;
-};
+struct CurlOptionValue<CURLOPT_DEBUGFUNCTION> : CurlValueType<curl_debug_callback> {};
 template <>
-struct CurlOptionValue<CURLOPT_XFERINFOFUNCTION> {
-    using type = curl_xferinfo_callback;
-};
+struct CurlOptionValue<CURLOPT_XFERINFOFUNCTION> : CurlValueType<curl_xferinfo_callback> {};
 
 // The same for curl_share_setopt, whose options carry no type in their number.
 template <CURLSHoption option>
 struct CurlShareOptionValue;
+// A curl_lock_data, read as an int.
 template <>
-struct CurlShareOptionValue<CURLSHOPT_SHARE> {
-    using type = int;  // a curl_lock_data, read as an int
-};
+struct CurlShareOptionValue<CURLSHOPT_SHARE> : CurlValueType<int> {};
 template <>
-struct CurlShareOptionValue<CURLSHOPT_LOCKFUNC> {
-    using type = curl_lock_function;
-};
+struct CurlShareOptionValue<CURLSHOPT_LOCKFUNC> : CurlValueType<curl_lock_function> {};
 template <>
-struct CurlShareOptionValue<CURLSHOPT_UNLOCKFUNC> {
-    using type = curl_unlock_function;
-};
+struct CurlShareOptionValue<CURLSHOPT_UNLOCKFUNC> : CurlValueType<curl_unlock_function> {};
 template <>
-struct CurlShareOptionValue<CURLSHOPT_USERDATA> {
-    using type = void*;
-};
+struct CurlShareOptionValue<CURLSHOPT_USERDATA> : CurlValueType<void*> {};
 
 // Where curl_easy_getinfo writes an item, after the type carried in the item's number.
 template <CURLINFO info>
@@ -98,6 +71,9 @@ struct CurlInfoValue {
     static constexpr int type_bits = info & CURLINFO_TYPEMASK;
     static_assert(type_bits == CURLINFO_STRING || type_bits == CURLINFO_LONG ||
                       type_bits == CURLINFO_SLIST,
+                  "add the value type of this item");
+    // These share the bits of a list but point to other things.
+    static_assert(info != CURLINFO_CERTINFO && info != CURLINFO_TLS_SSL_PTR,
                   "add the value type of this item");
     using type =
         std::conditional_t<type_bits == CURLINFO_STRING, char*,
