@@ -6,7 +6,7 @@ namespace quorvane {
 
 namespace {
 
-// The library's name since libcurl 7.16; the package depends on the version the options need.
+// libcurl's soname; the Debian package says which versions of it will do.
 constexpr const char* LIBRARY_NAME = "libcurl.so.4";
 
 std::string load_failure(const std::string& reason) {

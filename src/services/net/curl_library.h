@@ -81,8 +81,8 @@ struct CurlInfoValue {
 };
 
 // The functions of libcurl that the HTTP session calls, each typed by its declaration in
-// curl.h. Linking libcurl and its thirty-odd libraries (TLS, Kerberos, LDAP, SSH...) would
-// double the start-up time of every command, when most never make a request: load_curl()
+// curl.h. Linking libcurl and its thirty-odd libraries (TLS, Kerberos, LDAP, SSH...) more
+// than doubles the start-up time of every command, when most never make a request: load_curl()
 // opens libcurl.so.4 at the first request instead.
 //
 // curl_easy_setopt and its kin take their value through "...", where nothing checks it against
