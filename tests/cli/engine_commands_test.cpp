@@ -276,11 +276,14 @@ TEST(EngineCommands, SearchFailsOnlyWhenNoPlatformAnswered) {
     }
 }
 
-TEST(EngineCommands, OnlyRequestsNeedLibcurl) {
-    // A libcurl.so.4 that cannot be loaded, found before the system's.
-    const std::string folder = testing::TempDir() + "unloadable_curl_" + std::to_string(::getpid());
+TEST(EngineCommands, LibcurlAndSqliteLoadOnlyForTheCommandsThatUseThem) {
+    // Libraries that cannot be loaded, found before the system's.
+    const std::string folder =
+        testing::TempDir() + "unloadable_libraries_" + std::to_string(::getpid());
     std::filesystem::create_directories(folder);
-    std::ofstream(folder + "/libcurl.so.4") << "not a library";
+    for (const char* name : {"libcurl.so.4", "libsqlite3.so.0"}) {
+        std::ofstream(folder + "/" + name) << "not a library";
+    }
     const quorvane::testing::ScopedEnvironment library_path("LD_LIBRARY_PATH", folder);
 
     const CliRun extract = run_cli({"extract", "--platform", "Subito", "--url",
@@ -296,6 +299,13 @@ TEST(EngineCommands, OnlyRequestsNeedLibcurl) {
     EXPECT_THAT(search.errors, HasSubstr("Subito: accès direct impossible (impossible de charger "
                                          "libcurl, nécessaire aux requêtes : " +
                                          folder + "/libcurl.so.4: "));
+
+    const std::string store = folder + "/store.sqlite3";
+    const CliRun searches = run_cli({"searches", "list", "--db", store});
+    EXPECT_EQ(searches.exit_status, 1);
+    EXPECT_THAT(searches.errors,
+                StartsWith("quorvane-cli: cannot open the store " + store +
+                           ": cannot load SQLite: " + folder + "/libsqlite3.so.0: "));
     std::filesystem::remove_all(folder);
 }
 
