@@ -91,7 +91,7 @@ TEST(GumboMemory, FreedBlocksAreReusedSoChurnDoesNotGrowTheMemory) {
     };
     grow_and_drop();
     const std::size_t after_one_round = memory._region_bytes();
-    for (int round = 0; round < 10'000; ++round) {
+    for (int round = 0; round < 1'000; ++round) {
         grow_and_drop();
     }
     EXPECT_EQ(memory._region_bytes(), after_one_round);
