@@ -67,8 +67,20 @@ constexpr std::size_t size_class_bytes(std::size_t size_class) {
 
 static_assert(size_class_of(LARGEST_SMALL_BLOCK) == GumboMemory::CLASS_COUNT - 1);
 static_assert(size_class_bytes(GumboMemory::CLASS_COUNT - 1) == LARGEST_SMALL_BLOCK);
-static_assert(size_class_of(size_class_bytes(20)) == 20 &&
-              size_class_of(size_class_bytes(20) + 1) == 21);
+// Each class takes the sizes above the previous class's bytes up to its own, a multiple of 8
+// that keeps every block aligned.
+constexpr bool classes_fit_their_sizes() {
+    for (std::size_t size_class = 0; size_class < GumboMemory::CLASS_COUNT; ++size_class) {
+        const std::size_t bytes = size_class_bytes(size_class);
+        const std::size_t previous = size_class == 0 ? 0 : size_class_bytes(size_class - 1);
+        if (bytes % 8 != 0 || bytes <= previous || size_class_of(bytes) != size_class ||
+            size_class_of(previous + 1) != size_class) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(classes_fit_their_sizes());
 // A chunk holds at least eight blocks of any class: the tail it loses to the last one is small.
 static_assert(LARGEST_SMALL_BLOCK * 8 <= CHUNK_BYTES - BLOCKS_OFFSET);
 
