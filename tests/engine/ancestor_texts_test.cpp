@@ -76,5 +76,17 @@ TEST(AncestorTexts, EveryElementAgreesWithItsOwnText) {
     EXPECT_GT(priced, 100);  // the cases that matter were generated
 }
 
+// The length of a text of that many bytes, ending where a 64-byte block of the document's text
+// does, or just before or after, with multi-byte characters on either side of the block's edge.
+TEST(AncestorTexts, LengthAtTheEdgesOfABlock) {
+    for (const std::size_t bytes : {60U, 61U, 62U, 63U, 64U, 125U, 126U, 127U, 128U}) {
+        const std::string text = "é" + std::string(bytes - 4, 'x') + "é";
+        const HtmlDocument soup("<div><a href=x>" + text + "</a></div>");
+        AncestorTexts ancestors(soup);
+        EXPECT_EQ(ancestors.length(soup.links().at(0)), code_point_length(text)) << bytes;
+        EXPECT_EQ(ancestors.length(soup.document()), code_point_length(text)) << bytes;
+    }
+}
+
 }  // namespace
 }  // namespace quorvane

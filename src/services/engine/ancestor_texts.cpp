@@ -65,12 +65,13 @@ AncestorTexts::AncestorTexts(const HtmlDocument& soup)
         run.price = search(run.context_start, run.end);
         next_priced_run_[i - 1] = run.price ? i - 1 : next_priced_run_[i];
     }
+    // Up to the block at the text's end, which is asked for the stretches that end there.
     std::size_t continuation = 0;
-    for (std::size_t offset = 0; offset < text.size(); ++offset) {
+    for (std::size_t offset = 0; offset <= text.size(); ++offset) {
         if (offset % BLOCK_BYTES == 0) {
             continuation_bytes_before_block_.push_back(continuation);
         }
-        continuation += is_continuation_byte(text[offset]) ? 1 : 0;
+        continuation += offset < text.size() && is_continuation_byte(text[offset]) ? 1 : 0;
     }
 }
 
@@ -89,9 +90,7 @@ AncestorTexts::Stretch AncestorTexts::stretch_of(HtmlDocument::Node node) const 
 
 std::size_t AncestorTexts::code_points_before(std::size_t offset) const {
     const std::size_t block = offset / BLOCK_BYTES;
-    std::size_t continuation = block < continuation_bytes_before_block_.size()
-                                   ? continuation_bytes_before_block_[block]
-                                   : 0;
+    std::size_t continuation = continuation_bytes_before_block_[block];
     for (std::size_t at = block * BLOCK_BYTES; at < offset; ++at) {
         continuation += is_continuation_byte(document_text_[at]) ? 1 : 0;
     }
