@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "services/text/price.h"
@@ -38,9 +39,11 @@ TEST(AncestorTexts, PriceFollowedByTitleEqualsThePriceOfTheJoinedText) {
     EXPECT_GT(shortcut_taken, 1000);  // the cases that matter were generated
 }
 
-// Every element of random nested pages, asked directly: the runs read once for the page must
-// give what the element's own text gives, wherever the element's text starts and ends.
-TEST(AncestorTexts, EveryElementAgreesWithItsOwnText) {
+// Every element of random nested pages: the runs read as far as the questions so far needed
+// must give what the element's own text gives, wherever the element's text starts and ends and
+// in whatever order the elements are asked (the whole document first, or a stretch that ends
+// inside a run of price characters).
+TEST(AncestorTexts, EveryElementAgreesWithItsOwnTextInAnyOrder) {
     const std::vector<std::string> pieces{
         "1",      "23",      "456",        " ",    ".",    "€",
         "EUR",    "euro",    "CHF",        "£",    "x",    "é",
@@ -49,23 +52,42 @@ TEST(AncestorTexts, EveryElementAgreesWithItsOwnText) {
         "<span>", "</span>", "<a href=x>", "</a>", "<p>",  "<script>1 €</script>"};
     std::mt19937 random(20261221);
     int priced = 0;
-    for (int round = 0; round < 600; ++round) {
+    for (int round = 0; round < 1500; ++round) {
         std::string html = "<div>";
         const std::size_t count = 1 + random() % 40;
         for (std::size_t i = 0; i < count; ++i) {
             html += pieces[random() % pieces.size()];
         }
         const HtmlDocument soup(html);
-        AncestorTexts ancestors(soup);
-        std::vector<HtmlDocument::Node> nodes{soup.document()};
+        std::vector<HtmlDocument::Node> nodes;
         for (HtmlDocument::Node link : soup.links()) {
             for (HtmlDocument::Node node = link; node; node = soup.parent(node)) {
                 nodes.push_back(node);
             }
         }
+        // In document order as the harvesting mostly asks, shuffled, or the document first.
+        if (round % 3 == 1) {
+            std::shuffle(nodes.begin(), nodes.end(), random);
+        } else if (round % 3 == 2) {
+            nodes.insert(nodes.begin(), soup.document());
+        }
+        AncestorTexts ancestors(soup);
         for (const HtmlDocument::Node node : nodes) {
             const std::string text(soup.text(node));
             const std::string title = pieces[random() % 12] + pieces[random() % 12];
+            // Each question alone may be the first to read a stretch of the text.
+            switch (random() % 3) {
+                case 0:
+                    ASSERT_EQ(ancestors.price(node), extract_price(text)) << html;
+                    break;
+                case 1:
+                    ASSERT_EQ(ancestors.length(node), code_point_length(text)) << html;
+                    break;
+                default:
+                    ASSERT_EQ(ancestors.price_followed_by(node, title),
+                              extract_price(text + " " + title))
+                        << html << " + " << title;
+            }
             ASSERT_EQ(ancestors.price(node), extract_price(text)) << html;
             ASSERT_EQ(ancestors.length(node), code_point_length(text)) << html;
             ASSERT_EQ(ancestors.price_followed_by(node, title), extract_price(text + " " + title))
