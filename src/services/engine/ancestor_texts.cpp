@@ -202,10 +202,10 @@ std::int64_t AncestorTexts::price_followed_by(HtmlDocument::Node node, std::stri
     }
     const std::size_t from =
         std::max(stretch.start, back_by_code_points(document_text_, tail_start, PRICE_LOOK_BEHIND));
-    std::string text(document_text_.substr(from, stretch.end - from));
-    text += ' ';
-    text += title;
-    return extract_price(text);
+    joined_.assign(document_text_.substr(from, stretch.end - from));
+    joined_ += ' ';
+    joined_ += title;
+    return extract_price(joined_);
 }
 
 }  // namespace quorvane

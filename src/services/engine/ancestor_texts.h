@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -77,6 +78,9 @@ class AncestorTexts {
     // Continuation bytes before each 64-byte block of the document's text, for the blocks
     // reached so far.
     std::vector<std::size_t> continuation_bytes_before_block_{0};
+
+    // The text searched for a price followed by a title, kept to reuse its storage.
+    std::string joined_;
 };
 
 }  // namespace quorvane
