@@ -13,6 +13,9 @@ namespace {
 
 constexpr std::size_t BLOCK_BYTES = 64;
 
+// Below this, the tail of a text is searched again whole with each title.
+constexpr std::size_t LONG_TAIL_BYTES = 256;
+
 bool is_continuation_byte(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
@@ -178,10 +181,7 @@ std::int64_t AncestorTexts::price(HtmlDocument::Node node) {
     return stretch.start == stretch.end ? 0 : first_price(stretch).value_or(0);
 }
 
-std::int64_t AncestorTexts::price_followed_by(HtmlDocument::Node node, std::string_view title) {
-    const Stretch stretch = stretch_of(node);
-    // A match that ends before the text's last run is found in the text alone; only the last
-    // run of characters that can be in a price may run on into the space and the title.
+std::size_t AncestorTexts::tail_start(Stretch stretch) const {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(document_text_.data());
     auto at = static_cast<std::int32_t>(stretch.end);
     while (at > static_cast<std::int32_t>(stretch.start)) {
@@ -193,19 +193,83 @@ std::int64_t AncestorTexts::price_followed_by(HtmlDocument::Node node, std::stri
         }
         at = before;
     }
-    const auto tail_start = static_cast<std::size_t>(at);
-    if (tail_start > stretch.start) {
-        // The character before the tail ends every earlier run.
-        if (auto price = first_price({stretch.start, tail_start})) {
-            return *price;
+    return static_cast<std::size_t>(at);
+}
+
+std::size_t AncestorTexts::near_end_start(std::size_t from, std::size_t end) const {
+    // At or before PRICE_READ_AHEAD code points from the end, where no attempt reading past the
+    // end starts, a position before which the look-behinds of the attempts from it on see
+    // nothing that could change them: after a space, or at a letter (only a match led by its
+    // currency, which has no look-behind, starts there, and a letter is no separator that the
+    // look-behinds of the next position test).
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(document_text_.data());
+    auto at = static_cast<std::int32_t>(back_by_code_points(document_text_, end, PRICE_READ_AHEAD));
+    for (std::size_t i = 0; i < PRICE_READ_AHEAD; ++i) {
+        const auto offset = static_cast<std::size_t>(at);
+        if (offset <= from) {
+            break;
+        }
+        const char c = document_text_[offset];
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || document_text_[offset - 1] == ' ') {
+            return offset;
+        }
+        U8_BACK_1(bytes, 0, at);
+    }
+    return from;
+}
+
+std::int64_t AncestorTexts::tail_price_followed_by(std::size_t from, std::size_t end,
+                                                   std::string_view title) {
+    // Whether a match starts at a position far enough from the tail's end depends on the
+    // tail alone: so a long tail, which many links may share, is searched alone once from its
+    // start and once from near its end. No match at all: only the matches that read past the
+    // end can be, and they start near it. Different matches: the leftmost starts before the
+    // search from near the end, and is the price whatever the title. The same price: it is the
+    // price if the search from near the end with the title finds it too, wherever it started.
+    if (end - from > LONG_TAIL_BYTES) {
+        if (long_tail_.from != from || long_tail_.end != end) {
+            const std::size_t near_start = near_end_start(from, end);
+            long_tail_ = {from, end, near_start, search(from, end),
+                          near_start > from ? search(near_start, end) : std::nullopt};
+        }
+        if (long_tail_.near_start > from) {
+            if (long_tail_.alone != long_tail_.near_end) {
+                return *long_tail_.alone;
+            }
+            const std::int64_t near_price = joined_price(long_tail_.near_start, end, title);
+            if (!long_tail_.alone || near_price == *long_tail_.alone) {
+                return near_price;
+            }
         }
     }
-    const std::size_t from =
-        std::max(stretch.start, back_by_code_points(document_text_, tail_start, PRICE_LOOK_BEHIND));
-    joined_.assign(document_text_.substr(from, stretch.end - from));
+    return joined_price(from, end, title);
+}
+
+std::int64_t AncestorTexts::joined_price(std::size_t from, std::size_t end,
+                                         std::string_view title) {
+    joined_.assign(document_text_.substr(from, end - from));
     joined_ += ' ';
     joined_ += title;
     return extract_price(joined_);
+}
+
+std::int64_t AncestorTexts::price_followed_by(HtmlDocument::Node node, std::string_view title) {
+    const Stretch stretch = stretch_of(node);
+    // A match that ends before the text's last run is found in the text alone; only the last
+    // run of characters that can be in a price may run on into the space and the title.
+    if (tail_.stretch.start != stretch.start || tail_.stretch.end != stretch.end ||
+        tail_.start == NO_RUN) {
+        tail_ = {stretch, tail_start(stretch)};
+    }
+    if (tail_.start > stretch.start) {
+        // The character before the tail ends every earlier run.
+        if (auto price = first_price({stretch.start, tail_.start})) {
+            return *price;
+        }
+    }
+    const std::size_t from = std::max(
+        stretch.start, back_by_code_points(document_text_, tail_.start, PRICE_LOOK_BEHIND));
+    return tail_price_followed_by(from, stretch.end, title);
 }
 
 }  // namespace quorvane

@@ -60,6 +60,17 @@ class AncestorTexts {
     std::optional<std::int64_t> first_price(Stretch stretch);
     std::optional<std::int64_t> search(std::size_t from, std::size_t to) const;
     std::size_t code_points_before(std::size_t offset);
+    // Where the run of characters that can be in a price that ends the stretch starts, within it.
+    std::size_t tail_start(Stretch stretch) const;
+    // extract_price of the text from `from` to `end`, a run of characters that can be in a
+    // price with the context its look-behinds read, one space and `title`.
+    std::int64_t tail_price_followed_by(std::size_t from, std::size_t end, std::string_view title);
+    // A position near the end of that text from which a search of the rest finds what the
+    // search of the whole finds from there on, including the matches that read past the end;
+    // `from` if the tail has no such position.
+    std::size_t near_end_start(std::size_t from, std::size_t end) const;
+    // extract_price of the text from `from` to `end`, one space and `title`.
+    std::int64_t joined_price(std::size_t from, std::size_t end, std::string_view title);
 
     const HtmlDocument& soup_;
     std::string_view document_text_;
@@ -79,6 +90,21 @@ class AncestorTexts {
     // reached so far.
     std::vector<std::size_t> continuation_bytes_before_block_{0};
 
+    // The last stretch asked for a price followed by a title (many links share their block),
+    // with where its tail starts, and the last long tail searched alone.
+    struct Tail {
+        Stretch stretch;
+        std::size_t start = NO_RUN;
+    };
+    Tail tail_;
+    struct LongTail {
+        std::size_t from = NO_RUN;
+        std::size_t end = NO_RUN;
+        std::size_t near_start = NO_RUN;
+        std::optional<std::int64_t> alone;     // the leftmost match of the tail alone
+        std::optional<std::int64_t> near_end;  // the leftmost one from near_start on
+    };
+    LongTail long_tail_;
     // The text searched for a price followed by a title, kept to reuse its storage.
     std::string joined_;
 };
