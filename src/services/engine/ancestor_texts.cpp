@@ -3,7 +3,6 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
-#include <array>
 
 #include "services/text/price.h"
 
@@ -33,18 +32,6 @@ std::size_t back_by_code_points(std::string_view text, std::size_t at, std::size
     return static_cast<std::size_t>(offset);
 }
 
-// can_be_in_price of every ASCII character, asked once: most of a page's text is ASCII.
-const std::array<bool, 0x80>& ascii_can_be_in_price() {
-    static const std::array<bool, 0x80> table = [] {
-        std::array<bool, 0x80> result{};
-        for (char32_t c = 0; c < result.size(); ++c) {
-            result[c] = can_be_in_price(c);
-        }
-        return result;
-    }();
-    return table;
-}
-
 }  // namespace
 
 AncestorTexts::AncestorTexts(const HtmlDocument& soup)
@@ -53,20 +40,12 @@ AncestorTexts::AncestorTexts(const HtmlDocument& soup)
 void AncestorTexts::scan_to(std::size_t offset) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(document_text_.data());
     const auto size = static_cast<std::int32_t>(document_text_.size());
-    const std::array<bool, 0x80>& ascii = ascii_can_be_in_price();
     auto at = static_cast<std::int32_t>(scanned_);
     while (at < size && (static_cast<std::size_t>(at) < offset || open_run_start_ != NO_RUN)) {
         const std::int32_t start = at;
-        bool in_price = false;
-        if (bytes[at] < 0x80) {
-            in_price = ascii[bytes[at]];
-            ++at;
-        } else {
-            UChar32 c = 0;
-            U8_NEXT_OR_FFFD(bytes, at, size, c);
-            in_price = can_be_in_price(static_cast<char32_t>(c));
-        }
-        if (in_price) {
+        UChar32 c = 0;
+        U8_NEXT_OR_FFFD(bytes, at, size, c);
+        if (can_be_in_price(static_cast<char32_t>(c))) {
             if (open_run_start_ == NO_RUN) {
                 open_run_start_ = static_cast<std::size_t>(start);
             }
