@@ -58,10 +58,18 @@ void append_number(std::string& line, std::string_view key, std::int64_t number)
     line += std::to_string(number);
 }
 
+// The keys, quotes, separators and numbers of a line take less than this.
+constexpr std::size_t JSON_LINE_FRAME = 200;
+
 }  // namespace
 
 std::string listing_json_line(const Listing& listing) {
-    std::string line = "{";
+    std::string line;
+    line.reserve(JSON_LINE_FRAME + listing.title.size() + listing.brand.size() +
+                 listing.model.size() + listing.type.size() + listing.currency.size() +
+                 listing.country.size() + listing.platform.size() + listing.state.size() +
+                 listing.url.size() + listing.date.size());
+    line += '{';
     append_string(line, "title", listing.title);
     line += ',';
     append_string(line, "brand", listing.brand);
