@@ -54,6 +54,9 @@ void remove_last_segment(std::string& output) {
 
 // RFC 3986 section 5.2.4, one pass over the input.
 std::string remove_dot_segments(std::string_view input) {
+    if (input.find('.') == std::string_view::npos) {
+        return std::string(input);  // no dot segment to remove
+    }
     std::string output;
     output.reserve(input.size());
     while (!input.empty()) {
@@ -102,6 +105,9 @@ std::string compose_url(std::optional<std::string_view> scheme,
                         std::optional<std::string_view> query,
                         std::optional<std::string_view> fragment) {
     std::string url;
+    url.reserve((scheme ? scheme->size() + 1 : 0) + (authority ? authority->size() + 2 : 0) +
+                path.size() + (query ? query->size() + 1 : 0) +
+                (fragment ? fragment->size() + 1 : 0));
     if (scheme) {
         url.append(*scheme).append(":");
     }
