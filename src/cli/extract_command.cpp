@@ -8,7 +8,7 @@
 #include "cli/listing_formats.h"
 #include "cli/options.h"
 #include "cli/page_file.h"
-#include "services/engine/search_engine.h"
+#include "services/engine/harvesting.h"
 
 namespace quorvane::cli {
 
@@ -39,9 +39,11 @@ int run_extract(const Options& options) {
     // The document keeps nothing of the text it parsed.
     const HtmlDocument soup(*page);
     page.reset();
-    const auto listings =
-        SearchEngine::_extract_from_soup(query, options.value_or("url", ""), soup);
-    write_listings(std::cout, options.value_or("format", DEFAULT_LISTING_FORMAT), listings);
+    // Written as they come rather than held: a large page gives hundreds of thousands.
+    ListingWriter writer(std::cout, options.value_or("format", DEFAULT_LISTING_FORMAT));
+    extract_from_soup(query, options.value_or("url", ""), soup,
+                      [&writer](Listing&& listing) { writer.add(listing); });
+    writer.finish();
     return 0;
 }
 
