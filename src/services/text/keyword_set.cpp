@@ -1,0 +1,132 @@
+#include "services/text/keyword_set.h"
+
+#include <algorithm>
+
+namespace quorvane {
+
+namespace {
+
+constexpr std::size_t MIN_KEYWORD_SIZE = 2;
+
+std::uint32_t byte_at(std::string_view text, std::size_t at) {
+    return static_cast<unsigned char>(text[at]);
+}
+
+std::uint32_t pair_at(std::string_view text, std::size_t at) {
+    return byte_at(text, at) << 8 | byte_at(text, at + 1);
+}
+
+std::size_t words_for(std::size_t bits) {
+    return (bits + 63) / 64;
+}
+
+}  // namespace
+
+KeywordSet::KeywordSet(const std::vector<std::string>& keywords)
+    : starting_pairs_(words_for(1 << 16)) {
+    // At most half the slots are taken.
+    while ((std::size_t{1} << slot_bits_) < std::max<std::size_t>(16, 2 * keywords.size())) {
+        ++slot_bits_;
+    }
+    slots_.assign(std::size_t{1} << slot_bits_, 0);
+    for (const std::string& keyword : keywords) {
+        if (keyword.size() < MIN_KEYWORD_SIZE || index_of(keyword) != npos) {
+            continue;
+        }
+        std::size_t slot = slot_of(keyword);
+        while (slots_[slot] != 0) {
+            slot = (slot + 1) % slots_.size();
+        }
+        keywords_.push_back(keyword);
+        slots_[slot] = static_cast<std::uint32_t>(keywords_.size());
+        const std::uint32_t pair = pair_at(keyword, 0);
+        starting_pairs_[pair / 64] |= std::uint64_t{1} << (pair % 64);
+    }
+    by_first_byte_.resize(keywords_.size());
+    for (std::uint32_t i = 0; i < keywords_.size(); ++i) {
+        by_first_byte_[i] = i;
+        ++first_byte_begins_[byte_at(keywords_[i], 0) + 1];
+    }
+    std::stable_sort(by_first_byte_.begin(), by_first_byte_.end(),
+                     [this](std::uint32_t a, std::uint32_t b) {
+                         return byte_at(keywords_[a], 0) < byte_at(keywords_[b], 0);
+                     });
+    for (std::size_t byte = 1; byte < first_byte_begins_.size(); ++byte) {
+        first_byte_begins_[byte] += first_byte_begins_[byte - 1];
+    }
+}
+
+std::size_t KeywordSet::slot_of(std::string_view keyword) const {
+    std::uint32_t hash = static_cast<std::uint32_t>(keyword.size());
+    for (const std::size_t at : {std::size_t{0}, std::size_t{1}, keyword.size() - 1}) {
+        hash = (hash ^ byte_at(keyword, at)) * 0x01000193u;
+    }
+    return (hash * 0x9E3779B1u) >> (32 - slot_bits_);
+}
+
+std::size_t KeywordSet::index_of(std::string_view keyword) const {
+    if (keyword.size() < MIN_KEYWORD_SIZE) {
+        return npos;
+    }
+    for (std::size_t slot = slot_of(keyword);; slot = (slot + 1) % slots_.size()) {
+        const std::uint32_t entry = slots_[slot];
+        if (entry == 0) {
+            return npos;
+        }
+        if (keywords_[entry - 1] == keyword) {
+            return entry - 1;
+        }
+    }
+}
+
+template <typename OnMatch>
+void KeywordSet::scan(std::string_view text, OnMatch on_match) const {
+    for (std::size_t at = 0; at + 1 < text.size(); ++at) {
+        const std::uint32_t pair = pair_at(text, at);
+        if ((starting_pairs_[pair / 64] >> (pair % 64) & 1) == 0) {
+            continue;
+        }
+        const std::string_view rest = text.substr(at);
+        const std::uint32_t first = byte_at(text, at);
+        for (std::uint32_t k = first_byte_begins_[first]; k < first_byte_begins_[first + 1]; ++k) {
+            const std::uint32_t index = by_first_byte_[k];
+            if (rest.starts_with(keywords_[index]) && !on_match(index)) {
+                return;
+            }
+        }
+    }
+}
+
+void KeywordSet::find_in(std::string_view text, std::vector<std::uint64_t>& found) const {
+    scan(text, [&found](std::uint32_t index) {
+        found[index / 64] |= std::uint64_t{1} << (index % 64);
+        return true;
+    });
+}
+
+bool KeywordSet::any_in(std::string_view text) const {
+    bool any = false;
+    scan(text, [&any](std::uint32_t) {
+        any = true;
+        return false;
+    });
+    return any;
+}
+
+KeywordHits::KeywordHits(const KeywordSet& set) : set_(set), found_(words_for(set.size())) {}
+
+void KeywordHits::read(std::string_view text) {
+    text_ = text;
+    std::fill(found_.begin(), found_.end(), 0);
+    set_.find_in(text, found_);
+}
+
+bool KeywordHits::contains(std::string_view part) const {
+    const std::size_t index = set_.index_of(part);
+    if (index == KeywordSet::npos) {
+        return text_.find(part) != std::string_view::npos;
+    }
+    return (found_[index / 64] >> (index % 64) & 1) != 0;
+}
+
+}  // namespace quorvane
