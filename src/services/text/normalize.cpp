@@ -1,8 +1,10 @@
 #include "services/text/normalize.h"
 
 #include <algorithm>
+#include <array>
 
 #include "data/catalog.h"
+#include "services/text/keyword_set.h"
 #include "services/text/unicode_text.h"
 #include "services/text/utf8.h"
 
@@ -10,7 +12,7 @@ namespace quorvane {
 
 namespace {
 
-bool survives_normalisation(char32_t c) {
+constexpr bool survives_normalisation(char32_t c) {
     return (c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9') || c == U'+' || c == U' ' ||
            c == U'-';
 }
@@ -45,6 +47,30 @@ constexpr bool overlaps_itself(std::string_view key) {
 static_assert(std::none_of(ALIASES.begin(), ALIASES.end(),
                            [](const Alias& alias) { return overlaps_itself(alias.key); }));
 
+// What each ASCII character gives in the character form.
+constexpr std::array<char, 0x80> ASCII_CHARACTER_FORM = [] {
+    std::array<char, 0x80> form{};
+    for (char32_t c = 0; c < 0x80; ++c) {
+        const char32_t lower = c >= U'A' && c <= U'Z' ? c - U'A' + U'a' : c;
+        form[c] = survives_normalisation(lower) ? static_cast<char>(lower) : ' ';
+    }
+    return form;
+}();
+
+// Every alias key, sought at once: most texts hold none, and then no alias changes them.
+const KeywordSet& alias_keys() {
+    static_assert(std::none_of(ALIASES.begin(), ALIASES.end(),
+                               [](const Alias& alias) { return alias.key.size() < 2; }));
+    static const KeywordSet keys = [] {
+        std::vector<std::string> keys;
+        for (const Alias& alias : ALIASES) {
+            keys.emplace_back(alias.key);
+        }
+        return KeywordSet(keys);
+    }();
+    return keys;
+}
+
 constexpr bool some_key(auto holds) {
     return std::any_of(ALIASES.begin(), ALIASES.end(),
                        [&](const Alias& alias) { return holds(alias.key); });
@@ -64,8 +90,7 @@ void append_character_form(std::string& form, char32_t c) {
         }
     };
     if (c < 0x80) {
-        const char32_t lower = c >= U'A' && c <= U'Z' ? c - U'A' + U'a' : c;
-        put(survives_normalisation(lower) ? static_cast<char>(lower) : ' ');
+        put(ASCII_CHARACTER_FORM[c]);
     } else if (c == U'\u0130') {
         put('i');
         put(' ');
@@ -81,18 +106,49 @@ std::string normalize(std::string_view text) {
 }
 
 std::string normalize_characters(std::string_view text) {
-    // Lower-casing keeps white space as it is, so the text is trimmed before it.
-    const std::string_view trimmed = trim(text);
+    // The text is trimmed as it goes: white space before the first other character gives
+    // nothing (that character always gives something), and what white space after the last
+    // one gives is cut off at the end, since the form only ever grows.
     std::string form;
-    form.reserve(trimmed.size());
+    form.reserve(text.size());
+    std::size_t trimmed_size = 0;
     std::size_t pos = 0;
-    while (pos < trimmed.size()) {
-        append_character_form(form, decode_utf8(trimmed, pos));
+    while (pos < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[pos]);
+        if (byte < 0x80) {
+            ++pos;
+            // is_unicode_space of an ASCII character, without the call.
+            const bool space = byte == ' ' || (byte >= '\t' && byte <= '\r');
+            if (space && form.empty()) {
+                continue;
+            }
+            const char kept = ASCII_CHARACTER_FORM[byte];
+            if (kept != ' ' || form.empty() || form.back() != ' ') {
+                form += kept;
+            }
+            if (!space) {
+                trimmed_size = form.size();
+            }
+            continue;
+        }
+        const char32_t c = decode_utf8_sequence(text, pos);
+        const bool space = is_unicode_space(c);
+        if (space && form.empty()) {
+            continue;
+        }
+        append_character_form(form, c);
+        if (!space) {
+            trimmed_size = form.size();
+        }
     }
+    form.resize(trimmed_size);
     return form;
 }
 
 std::string apply_aliases(std::string character_form) {
+    if (!alias_keys().any_in(character_form)) {
+        return character_form;
+    }
     for (const Alias& alias : ALIASES) {
         replace_all(character_form, alias.key, alias.replacement);
     }
