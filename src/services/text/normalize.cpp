@@ -76,28 +76,37 @@ constexpr bool some_key(auto holds) {
                        [&](const Alias& alias) { return holds(alias.key); });
 }
 
+// The characters that one code point of the trimmed text gives in the character form, before
+// runs of spaces are kept to one: its lower case, with every character outside [a-z0-9+ -]
+// turned into a space. Outside ASCII, the full lower case of only two characters holds an
+// ASCII character (U+0130 gives i and a combining dot, the Kelvin sign gives k), and
+// lower-casing keeps white space as white space, so the rest of the text need not be
+// lower-cased to be blanked. Never more characters than the code point has bytes in UTF-8.
+std::string_view characters_of(char32_t c) {
+    if (c < 0x80) {
+        return {&ASCII_CHARACTER_FORM[c], 1};
+    }
+    if (c == U'\u0130') {
+        return "i ";
+    }
+    if (c == U'\u212A') {
+        return "k";
+    }
+    return " ";
+}
+
+// The ASCII characters that is_unicode_space takes, told without the call.
+constexpr bool is_ascii_white_space(unsigned char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
 }  // namespace
 
-// Appends the character form of one code point of the trimmed text: its lower case, with every
-// character outside [a-z0-9+ -] turned into a space and runs of spaces kept to one. Outside
-// ASCII, the full lower case of only two characters holds an ASCII character (U+0130 gives i
-// and a combining dot, the Kelvin sign gives k), and lower-casing keeps white space as white
-// space, so the rest of the text need not be lower-cased to be blanked.
 void append_character_form(std::string& form, char32_t c) {
-    const auto put = [&form](char kept) {
+    for (const char kept : characters_of(c)) {
         if (kept != ' ' || form.empty() || form.back() != ' ') {
             form += kept;
         }
-    };
-    if (c < 0x80) {
-        put(ASCII_CHARACTER_FORM[c]);
-    } else if (c == U'\u0130') {
-        put('i');
-        put(' ');
-    } else if (c == U'\u212A') {
-        put('k');
-    } else {
-        put(' ');
     }
 }
 
@@ -106,42 +115,46 @@ std::string normalize(std::string_view text) {
 }
 
 std::string normalize_characters(std::string_view text) {
-    // The text is trimmed as it goes: white space before the first other character gives
-    // nothing (that character always gives something), and what white space after the last
-    // one gives is cut off at the end, since the form only ever grows.
-    std::string form;
-    form.reserve(text.size());
-    std::size_t trimmed_size = 0;
     std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t next = pos;
+        if (!is_unicode_space(decode_utf8(text, next))) {
+            break;
+        }
+        pos = next;
+    }
+    // Written in place, since no code point gives more characters than it has bytes. What the
+    // white space at the end gives is cut off at the end: the form only ever grows.
+    std::string form(text.size() - pos, ' ');
+    char* const begin = form.data();
+    char* out = begin;
+    char* trimmed_end = begin;
+    char last = '\0';
+    const auto put = [&out, &last](char kept) {
+        if (kept != ' ' || last != ' ') {
+            *out++ = kept;
+            last = kept;
+        }
+    };
     while (pos < text.size()) {
         const auto byte = static_cast<unsigned char>(text[pos]);
         if (byte < 0x80) {
             ++pos;
-            // is_unicode_space of an ASCII character, without the call.
-            const bool space = byte == ' ' || (byte >= '\t' && byte <= '\r');
-            if (space && form.empty()) {
-                continue;
-            }
-            const char kept = ASCII_CHARACTER_FORM[byte];
-            if (kept != ' ' || form.empty() || form.back() != ' ') {
-                form += kept;
-            }
-            if (!space) {
-                trimmed_size = form.size();
+            put(ASCII_CHARACTER_FORM[byte]);
+            if (!is_ascii_white_space(byte)) {
+                trimmed_end = out;
             }
             continue;
         }
         const char32_t c = decode_utf8_sequence(text, pos);
-        const bool space = is_unicode_space(c);
-        if (space && form.empty()) {
-            continue;
+        for (const char kept : characters_of(c)) {
+            put(kept);
         }
-        append_character_form(form, c);
-        if (!space) {
-            trimmed_size = form.size();
+        if (!is_unicode_space(c)) {
+            trimmed_end = out;
         }
     }
-    form.resize(trimmed_size);
+    form.resize(static_cast<std::size_t>(trimmed_end - begin));
     return form;
 }
 
