@@ -22,8 +22,7 @@ std::size_t words_for(std::size_t bits) {
 
 }  // namespace
 
-KeywordSet::KeywordSet(const std::vector<std::string>& keywords)
-    : starting_pairs_(words_for(1 << 16)) {
+KeywordSet::KeywordSet(const std::vector<std::string>& keywords) : starting_pairs_(1 << 16) {
     // At most half the slots are taken.
     while ((std::size_t{1} << slot_bits_) < std::max<std::size_t>(16, 2 * keywords.size())) {
         ++slot_bits_;
@@ -35,12 +34,12 @@ KeywordSet::KeywordSet(const std::vector<std::string>& keywords)
         }
         std::size_t slot = slot_of(keyword);
         while (slots_[slot] != 0) {
-            slot = (slot + 1) % slots_.size();
+            slot = (slot + 1) & (slots_.size() - 1);
         }
         keywords_.push_back(keyword);
         slots_[slot] = static_cast<std::uint32_t>(keywords_.size());
         const std::uint32_t pair = pair_at(keyword, 0);
-        starting_pairs_[pair / 64] |= std::uint64_t{1} << (pair % 64);
+        starting_pairs_[pair] = 1;
     }
     by_first_byte_.resize(keywords_.size());
     for (std::uint32_t i = 0; i < keywords_.size(); ++i) {
@@ -57,23 +56,23 @@ KeywordSet::KeywordSet(const std::vector<std::string>& keywords)
 }
 
 std::size_t KeywordSet::slot_of(std::string_view keyword) const {
-    std::uint32_t hash = static_cast<std::uint32_t>(keyword.size());
-    for (const std::size_t at : {std::size_t{0}, std::size_t{1}, keyword.size() - 1}) {
-        hash = (hash ^ byte_at(keyword, at)) * 0x01000193u;
-    }
-    return (hash * 0x9E3779B1u) >> (32 - slot_bits_);
+    // The size and the first two and last bytes tell the keywords of a set apart well enough.
+    const std::uint32_t hash = (static_cast<std::uint32_t>(keyword.size()) << 24 ^
+                                byte_at(keyword, keyword.size() - 1) << 16 ^ pair_at(keyword, 0)) *
+                               0x9E3779B1u;
+    return hash >> (32 - slot_bits_);
 }
 
 std::size_t KeywordSet::index_of(std::string_view keyword) const {
     if (keyword.size() < MIN_KEYWORD_SIZE) {
         return npos;
     }
-    for (std::size_t slot = slot_of(keyword);; slot = (slot + 1) % slots_.size()) {
+    for (std::size_t slot = slot_of(keyword);; slot = (slot + 1) & (slots_.size() - 1)) {
         const std::uint32_t entry = slots_[slot];
         if (entry == 0) {
             return npos;
         }
-        if (keywords_[entry - 1] == keyword) {
+        if (std::string_view(keywords_[entry - 1]) == keyword) {
             return entry - 1;
         }
     }
@@ -81,13 +80,17 @@ std::size_t KeywordSet::index_of(std::string_view keyword) const {
 
 template <typename OnMatch>
 void KeywordSet::scan(std::string_view text, OnMatch on_match) const {
-    for (std::size_t at = 0; at + 1 < text.size(); ++at) {
-        const std::uint32_t pair = pair_at(text, at);
-        if ((starting_pairs_[pair / 64] >> (pair % 64) & 1) == 0) {
+    if (text.empty()) {
+        return;
+    }
+    std::uint32_t pair = byte_at(text, 0);
+    for (std::size_t at = 1; at < text.size(); ++at) {
+        pair = (pair << 8 | byte_at(text, at)) & 0xFFFF;
+        if (starting_pairs_[pair] == 0) {
             continue;
         }
-        const std::string_view rest = text.substr(at);
-        const std::uint32_t first = byte_at(text, at);
+        const std::string_view rest = text.substr(at - 1);
+        const std::uint32_t first = pair >> 8;
         for (std::uint32_t k = first_byte_begins_[first]; k < first_byte_begins_[first + 1]; ++k) {
             const std::uint32_t index = by_first_byte_[k];
             if (rest.starts_with(keywords_[index]) && !on_match(index)) {

@@ -34,8 +34,8 @@ class KeywordSet {
     void scan(std::string_view text, OnMatch on_match) const;
 
     std::vector<std::string> keywords_;
-    // Which pairs of bytes start a keyword, one bit each.
-    std::vector<std::uint64_t> starting_pairs_;
+    // Whether each pair of bytes starts a keyword, by the first byte times 256 plus the second.
+    std::vector<std::uint8_t> starting_pairs_;
     // The indices of the keywords in order of their first byte, and where those of each first
     // byte begin among them.
     std::vector<std::uint32_t> by_first_byte_;
