@@ -13,6 +13,7 @@
 #include "services/engine/listing_key.h"
 #include "services/rules/acceptance.h"
 #include "services/text/classify.h"
+#include "services/text/keyword_set.h"
 #include "services/text/normalize.h"
 #include "services/text/price.h"
 #include "services/text/unicode_text.h"
@@ -38,16 +39,28 @@ struct LargeBlock {
     std::optional<SharedTextModels> models;
 };
 
+// Every part that the rules and the classification ask about a candidate's normalised text.
+KeywordSet keywords_asked(const PlatformQuery& query) {
+    std::vector<std::string> keywords = brand_keywords();
+    for (std::vector<std::string> more :
+         {type_keywords(), relevance_keywords(query.terms, query.brand, query.type),
+          country_keywords(query.zone)}) {
+        keywords.insert(keywords.end(), more.begin(), more.end());
+    }
+    return KeywordSet(keywords);
+}
+
 // relevant and country_ok of "title, space, block" and, when they pass, its classification,
-// all from one normalisation of that text.
+// all from one normalisation of that text, searched once for every part they ask about.
 std::optional<Classification> passes_rules(const std::string& title, std::string_view block,
-                                           const PlatformQuery& query) {
+                                           const PlatformQuery& query, KeywordHits& hits) {
     std::string test_text = title;
     test_text += ' ';
     test_text += block;
     const std::string normalized = normalize(test_text);
-    const NormalizedContains contains = [&normalized](std::string_view part) {
-        return normalized.find(part) != std::string::npos;
+    hits.read(normalized);
+    const NormalizedContains contains = [&hits](std::string_view part) {
+        return hits.contains(part);
     };
     if (!relevant_by(contains, query.terms, query.brand, query.type) ||
         !country_ok_by(contains, query.zone, query.platform)) {
@@ -91,6 +104,8 @@ std::vector<Listing> extract_from_soup(const PlatformQuery& query, const std::st
     std::optional<NormalizedDocument> normalized_document;
     std::optional<TextModelMatches> document_models;
     std::unordered_map<const void*, LargeBlock> large_blocks;
+    const KeywordSet keywords = keywords_asked(query);
+    KeywordHits hits(keywords);
     for (const HtmlDocument::Node anchor : soup.links()) {
         if (static_cast<int>(output.size()) >= query.limit) {
             break;
@@ -149,7 +164,7 @@ std::vector<Listing> extract_from_soup(const PlatformQuery& query, const std::st
                     .first->second;
             classification = passes_rules_on(title, block, large_block, *document_models, query);
         } else {
-            classification = passes_rules(title, block, query);
+            classification = passes_rules(title, block, query, hits);
         }
         if (!classification) {
             continue;

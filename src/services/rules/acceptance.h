@@ -2,7 +2,9 @@
 
 #include <functional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 // Which links and texts may become listings.
 namespace quorvane {
@@ -29,5 +31,10 @@ bool relevant_by(const NormalizedContains& contains, std::string_view terms, std
                  std::string_view type);
 bool country_ok_by(const NormalizedContains& contains, std::string_view zone,
                    std::string_view platform);
+
+// Every part that relevant_by and country_ok_by ask about with these filters.
+std::vector<std::string> relevance_keywords(std::string_view terms, std::string_view brand,
+                                            std::string_view type);
+std::vector<std::string> country_keywords(std::string_view zone);
 
 }  // namespace quorvane

@@ -24,26 +24,39 @@ bool is_stop_word(std::string_view word) {
     return false;
 }
 
-// Passes when one search word of the terms occurs, or when the terms give none.
-// Normalised text is ASCII, so byte lengths are character counts.
-bool matches_search_words(const NormalizedContains& contains, std::string_view terms) {
-    const std::string normalized_terms = normalize(terms);
-    const std::string_view words = normalized_terms;
-    bool has_search_word = false;
+// Calls on_word for each search word of the normalised terms, in order, until it returns
+// false. Normalised text is ASCII, so byte lengths are character counts.
+template <typename OnWord>
+void for_each_search_word(std::string_view normalized_terms, OnWord on_word) {
     std::size_t from = 0;
-    while (from <= words.size()) {
-        const std::size_t space = std::min(words.find(' ', from), words.size());
-        const std::string_view word = words.substr(from, space - from);
+    while (from <= normalized_terms.size()) {
+        const std::size_t space =
+            std::min(normalized_terms.find(' ', from), normalized_terms.size());
+        const std::string_view word = normalized_terms.substr(from, space - from);
         from = space + 1;
-        if (word.size() < MIN_SEARCH_WORD_LENGTH || is_stop_word(word)) {
-            continue;
+        if (word.size() >= MIN_SEARCH_WORD_LENGTH && !is_stop_word(word) && !on_word(word)) {
+            return;
         }
-        if (contains(word)) {
-            return true;
-        }
-        has_search_word = true;
     }
-    return !has_search_word;
+}
+
+// Passes when one search word of the terms occurs, or when the terms give none.
+bool matches_search_words(const NormalizedContains& contains, std::string_view terms) {
+    bool has_search_word = false;
+    bool found = false;
+    for_each_search_word(normalize(terms), [&](std::string_view word) {
+        has_search_word = true;
+        found = contains(word);
+        return !found;
+    });
+    return found || !has_search_word;
+}
+
+bool brand_filtered(std::string_view brand) {
+    return !brand.empty() && brand != ANY_BRAND;
+}
+bool type_filtered(std::string_view type) {
+    return !type.empty() && type != ANY_TYPE;
 }
 
 }  // namespace
@@ -58,17 +71,34 @@ bool relevant(std::string_view text, std::string_view terms, std::string_view br
 
 bool relevant_by(const NormalizedContains& contains, std::string_view terms, std::string_view brand,
                  std::string_view type) {
-    if (!brand.empty() && brand != ANY_BRAND && !contains(normalize(brand))) {
+    if (brand_filtered(brand) && !contains(normalize(brand))) {
         return false;
     }
     if (!matches_search_words(contains, terms)) {
         return false;
     }
-    if (!type.empty() && type != ANY_TYPE && detect_type_by(contains) != type &&
-        !contains(normalize(type))) {
+    if (type_filtered(type) && detect_type_by(contains) != type && !contains(normalize(type))) {
         return false;
     }
     return true;
+}
+
+std::vector<std::string> relevance_keywords(std::string_view terms, std::string_view brand,
+                                            std::string_view type) {
+    std::vector<std::string> keywords;
+    if (brand_filtered(brand)) {
+        keywords.push_back(normalize(brand));
+    }
+    for_each_search_word(normalize(terms), [&keywords](std::string_view word) {
+        keywords.emplace_back(word);
+        return true;
+    });
+    if (type_filtered(type)) {
+        std::vector<std::string> asked_by_type = type_keywords();
+        keywords.insert(keywords.end(), asked_by_type.begin(), asked_by_type.end());
+        keywords.push_back(normalize(type));
+    }
+    return keywords;
 }
 
 }  // namespace quorvane

@@ -38,4 +38,9 @@ std::string detect_brand_by(const std::function<bool(std::string_view name)>& co
     return std::string(NO_BRAND);
 }
 
+std::vector<std::string> brand_keywords() {
+    const auto& names = normalized_brand_names();
+    return {names.begin(), names.end()};
+}
+
 }  // namespace quorvane

@@ -14,6 +14,9 @@ std::string detect_brand(std::string_view text);
 // detect_brand of a normalised text known only through whether it contains a normalised name.
 std::string detect_brand_by(const std::function<bool(std::string_view name)>& contains);
 
+// Every part that detect_brand_by asks about.
+std::vector<std::string> brand_keywords();
+
 // The leftmost match of the first model pattern that matches the raw text, upper-cased with
 // spaces turned into hyphens; empty when none matches.
 std::string detect_model(std::string_view text);
@@ -71,5 +74,8 @@ std::string detect_type_of_normalized(std::string_view normalized_text);
 
 // detect_type of a normalised text known only through whether it contains a keyword.
 std::string detect_type_by(const std::function<bool(std::string_view keyword)>& contains);
+
+// Every part that detect_type_by asks about.
+std::vector<std::string> type_keywords();
 
 }  // namespace quorvane

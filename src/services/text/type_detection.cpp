@@ -55,4 +55,12 @@ std::string detect_type_by(const std::function<bool(std::string_view keyword)>& 
     return std::string(DEFAULT_TYPE);
 }
 
+std::vector<std::string> type_keywords() {
+    std::vector<std::string> keywords;
+    for (const TypeRule& rule : TYPE_RULES) {
+        keywords.insert(keywords.end(), rule.keywords.begin(), rule.keywords.end());
+    }
+    return keywords;
+}
+
 }  // namespace quorvane
