@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "data/catalog.h"
 #include "services/engine/ancestor_texts.h"
 #include "services/engine/detail/page_links.h"
 #include "services/engine/joined_block_text.h"
@@ -13,8 +14,8 @@
 #include "services/engine/listing_key.h"
 #include "services/rules/acceptance.h"
 #include "services/text/classify.h"
-#include "services/text/keyword_set.h"
 #include "services/text/normalize.h"
+#include "services/text/normalized_search.h"
 #include "services/text/price.h"
 #include "services/text/unicode_text.h"
 
@@ -39,35 +40,36 @@ struct LargeBlock {
     std::optional<SharedTextModels> models;
 };
 
-// Every part that the rules and the classification ask about a candidate's normalised text.
-KeywordSet keywords_asked(const PlatformQuery& query) {
+// The search of a candidate's normalised text for every part that the rules and the
+// classification ask about: the brand names first, one per brand, then the type keywords.
+constexpr std::size_t TYPE_KEYWORDS_AT = BRANDS.size();
+NormalizedSearch candidate_search(const PlatformQuery& query) {
     std::vector<std::string> keywords = brand_keywords();
-    for (std::vector<std::string> more :
+    for (const std::vector<std::string>& more :
          {type_keywords(), relevance_keywords(query.terms, query.brand, query.type),
           country_keywords(query.zone)}) {
         keywords.insert(keywords.end(), more.begin(), more.end());
     }
-    return KeywordSet(keywords);
+    return NormalizedSearch(keywords);
 }
 
 // relevant and country_ok of "title, space, block" and, when they pass, its classification,
 // all from one normalisation of that text, searched once for every part they ask about.
 std::optional<Classification> passes_rules(const std::string& title, std::string_view block,
-                                           const PlatformQuery& query, KeywordHits& hits) {
+                                           const PlatformQuery& query, NormalizedSearch& search) {
     std::string test_text = title;
     test_text += ' ';
     test_text += block;
-    const std::string normalized = normalize(test_text);
-    hits.read(normalized);
-    const NormalizedContains contains = [&hits](std::string_view part) {
-        return hits.contains(part);
+    search.read(test_text);
+    const NormalizedContains contains = [&search](std::string_view part) {
+        return search.contains(part);
     };
     if (!relevant_by(contains, query.terms, query.brand, query.type) ||
         !country_ok_by(contains, query.zone, query.platform)) {
         return std::nullopt;
     }
-    return Classification{detect_brand_by(contains), detect_model(test_text),
-                          detect_type_by(contains)};
+    return Classification{detect_brand_in(search, 0), detect_model(test_text),
+                          detect_type_in(search, TYPE_KEYWORDS_AT)};
 }
 
 // The same on a large block, with the classification of the accepted link from the same pieces.
@@ -104,8 +106,7 @@ std::vector<Listing> extract_from_soup(const PlatformQuery& query, const std::st
     std::optional<NormalizedDocument> normalized_document;
     std::optional<TextModelMatches> document_models;
     std::unordered_map<const void*, LargeBlock> large_blocks;
-    const KeywordSet keywords = keywords_asked(query);
-    KeywordHits hits(keywords);
+    NormalizedSearch candidate_text = candidate_search(query);
     for (const HtmlDocument::Node anchor : soup.links()) {
         if (static_cast<int>(output.size()) >= query.limit) {
             break;
@@ -164,7 +165,7 @@ std::vector<Listing> extract_from_soup(const PlatformQuery& query, const std::st
                     .first->second;
             classification = passes_rules_on(title, block, large_block, *document_models, query);
         } else {
-            classification = passes_rules(title, block, query, hits);
+            classification = passes_rules(title, block, query, candidate_text);
         }
         if (!classification) {
             continue;

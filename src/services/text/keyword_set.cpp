@@ -6,45 +6,41 @@ namespace quorvane {
 
 namespace {
 
-constexpr std::size_t MIN_KEYWORD_SIZE = 2;
+constexpr std::size_t MIN_SCANNED_SIZE = 2;
 
 std::uint32_t byte_at(std::string_view text, std::size_t at) {
     return static_cast<unsigned char>(text[at]);
 }
 
-std::uint32_t pair_at(std::string_view text, std::size_t at) {
-    return byte_at(text, at) << 8 | byte_at(text, at + 1);
-}
-
-std::size_t words_for(std::size_t bits) {
-    return (bits + 63) / 64;
+void set_bit(std::vector<std::uint64_t>& bits, std::size_t at) {
+    bits[at / 64] |= std::uint64_t{1} << (at % 64);
 }
 
 }  // namespace
 
-KeywordSet::KeywordSet(const std::vector<std::string>& keywords) : starting_pairs_(1 << 16) {
+KeywordSet::KeywordSet(const std::vector<std::string>& keywords)
+    : keywords_(keywords), starting_pairs_(1 << 16) {
     // At most half the slots are taken.
-    while ((std::size_t{1} << slot_bits_) < std::max<std::size_t>(16, 2 * keywords.size())) {
+    while ((std::size_t{1} << slot_bits_) < std::max<std::size_t>(16, 2 * keywords_.size())) {
         ++slot_bits_;
     }
     slots_.assign(std::size_t{1} << slot_bits_, 0);
-    for (const std::string& keyword : keywords) {
-        if (keyword.size() < MIN_KEYWORD_SIZE || index_of(keyword) != npos) {
+    for (std::uint32_t i = 0; i < keywords_.size(); ++i) {
+        const std::string& keyword = keywords_[i];
+        if (index_of(keyword) == npos) {
+            std::size_t slot = slot_of(keyword);
+            while (slots_[slot] != 0) {
+                slot = (slot + 1) & (slots_.size() - 1);
+            }
+            slots_[slot] = i + 1;
+        }
+        if (keyword.size() < MIN_SCANNED_SIZE) {
+            short_keywords_.push_back(i);
             continue;
         }
-        std::size_t slot = slot_of(keyword);
-        while (slots_[slot] != 0) {
-            slot = (slot + 1) & (slots_.size() - 1);
-        }
-        keywords_.push_back(keyword);
-        slots_[slot] = static_cast<std::uint32_t>(keywords_.size());
-        const std::uint32_t pair = pair_at(keyword, 0);
-        starting_pairs_[pair] = 1;
-    }
-    by_first_byte_.resize(keywords_.size());
-    for (std::uint32_t i = 0; i < keywords_.size(); ++i) {
-        by_first_byte_[i] = i;
-        ++first_byte_begins_[byte_at(keywords_[i], 0) + 1];
+        starting_pairs_[byte_at(keyword, 0) << 8 | byte_at(keyword, 1)] = 1;
+        by_first_byte_.push_back(i);
+        ++first_byte_begins_[byte_at(keyword, 0) + 1];
     }
     std::stable_sort(by_first_byte_.begin(), by_first_byte_.end(),
                      [this](std::uint32_t a, std::uint32_t b) {
@@ -56,17 +52,16 @@ KeywordSet::KeywordSet(const std::vector<std::string>& keywords) : starting_pair
 }
 
 std::size_t KeywordSet::slot_of(std::string_view keyword) const {
-    // The size and the first two and last bytes tell the keywords of a set apart well enough.
-    const std::uint32_t hash = (static_cast<std::uint32_t>(keyword.size()) << 24 ^
-                                byte_at(keyword, keyword.size() - 1) << 16 ^ pair_at(keyword, 0)) *
-                               0x9E3779B1u;
-    return hash >> (32 - slot_bits_);
+    // The size and the first two and last bytes tell the keywords of a list apart well enough.
+    std::uint32_t hash = static_cast<std::uint32_t>(keyword.size()) << 24;
+    if (!keyword.empty()) {
+        hash ^= byte_at(keyword, keyword.size() - 1) << 16 ^ byte_at(keyword, 0) << 8 ^
+                byte_at(keyword, std::min<std::size_t>(1, keyword.size() - 1));
+    }
+    return (hash * 0x9E3779B1u) >> (32 - slot_bits_);
 }
 
 std::size_t KeywordSet::index_of(std::string_view keyword) const {
-    if (keyword.size() < MIN_KEYWORD_SIZE) {
-        return npos;
-    }
     for (std::size_t slot = slot_of(keyword);; slot = (slot + 1) & (slots_.size() - 1)) {
         const std::uint32_t entry = slots_[slot];
         if (entry == 0) {
@@ -101,35 +96,29 @@ void KeywordSet::scan(std::string_view text, OnMatch on_match) const {
 }
 
 void KeywordSet::find_in(std::string_view text, std::vector<std::uint64_t>& found) const {
+    for (const std::uint32_t index : short_keywords_) {
+        if (text.find(keywords_[index]) != std::string_view::npos) {
+            set_bit(found, index);
+        }
+    }
     scan(text, [&found](std::uint32_t index) {
-        found[index / 64] |= std::uint64_t{1} << (index % 64);
+        set_bit(found, index);
         return true;
     });
 }
 
 bool KeywordSet::any_in(std::string_view text) const {
+    if (std::any_of(short_keywords_.begin(), short_keywords_.end(), [&](std::uint32_t i) {
+            return text.find(keywords_[i]) != std::string_view::npos;
+        })) {
+        return true;
+    }
     bool any = false;
     scan(text, [&any](std::uint32_t) {
         any = true;
         return false;
     });
     return any;
-}
-
-KeywordHits::KeywordHits(const KeywordSet& set) : set_(set), found_(words_for(set.size())) {}
-
-void KeywordHits::read(std::string_view text) {
-    text_ = text;
-    std::fill(found_.begin(), found_.end(), 0);
-    set_.find_in(text, found_);
-}
-
-bool KeywordHits::contains(std::string_view part) const {
-    const std::size_t index = set_.index_of(part);
-    if (index == KeywordSet::npos) {
-        return text_.find(part) != std::string_view::npos;
-    }
-    return (found_[index / 64] >> (index % 64) & 1) != 0;
 }
 
 }  // namespace quorvane
