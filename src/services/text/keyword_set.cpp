@@ -1,6 +1,7 @@
 #include "services/text/keyword_set.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace quorvane {
 
@@ -12,6 +13,10 @@ std::uint32_t byte_at(std::string_view text, std::size_t at) {
     return static_cast<unsigned char>(text[at]);
 }
 
+std::uint32_t pair_at(std::string_view text, std::size_t at) {
+    return byte_at(text, at) << 8 | byte_at(text, at + 1);
+}
+
 void set_bit(std::vector<std::uint64_t>& bits, std::size_t at) {
     bits[at / 64] |= std::uint64_t{1} << (at % 64);
 }
@@ -19,7 +24,7 @@ void set_bit(std::vector<std::uint64_t>& bits, std::size_t at) {
 }  // namespace
 
 KeywordSet::KeywordSet(const std::vector<std::string>& keywords)
-    : keywords_(keywords), starting_pairs_(1 << 16) {
+    : keywords_(keywords), pairs_(1 << 16) {
     // At most half the slots are taken.
     while ((std::size_t{1} << slot_bits_) < std::max<std::size_t>(16, 2 * keywords_.size())) {
         ++slot_bits_;
@@ -38,17 +43,19 @@ KeywordSet::KeywordSet(const std::vector<std::string>& keywords)
             short_keywords_.push_back(i);
             continue;
         }
-        starting_pairs_[byte_at(keyword, 0) << 8 | byte_at(keyword, 1)] = 1;
-        by_first_byte_.push_back(i);
-        ++first_byte_begins_[byte_at(keyword, 0) + 1];
+        by_pair_.push_back(i);
     }
-    std::stable_sort(by_first_byte_.begin(), by_first_byte_.end(),
-                     [this](std::uint32_t a, std::uint32_t b) {
-                         return byte_at(keywords_[a], 0) < byte_at(keywords_[b], 0);
-                     });
-    for (std::size_t byte = 1; byte < first_byte_begins_.size(); ++byte) {
-        first_byte_begins_[byte] += first_byte_begins_[byte - 1];
+    std::stable_sort(by_pair_.begin(), by_pair_.end(), [this](std::uint32_t a, std::uint32_t b) {
+        return pair_at(keywords_[a], 0) < pair_at(keywords_[b], 0);
+    });
+    for (std::uint32_t k = 0; k < by_pair_.size(); ++k) {
+        std::uint32_t& entry = pairs_[pair_at(keywords_[by_pair_[k]], 0)];
+        if (entry == 0) {
+            pair_begins_.push_back(k);
+            entry = static_cast<std::uint32_t>(pair_begins_.size());
+        }
     }
+    pair_begins_.push_back(static_cast<std::uint32_t>(by_pair_.size()));
 }
 
 std::size_t KeywordSet::slot_of(std::string_view keyword) const {
@@ -78,17 +85,26 @@ void KeywordSet::scan(std::string_view text, OnMatch on_match) const {
     if (text.empty()) {
         return;
     }
-    std::uint32_t pair = byte_at(text, 0);
+    // Every byte of the text passes through this loop, which reads through pointers rather
+    // than the operator[] that checks each index.
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::uint32_t* const pairs = pairs_.data();
+    std::uint32_t pair = bytes[0];
     for (std::size_t at = 1; at < text.size(); ++at) {
-        pair = (pair << 8 | byte_at(text, at)) & 0xFFFF;
-        if (starting_pairs_[pair] == 0) {
+        pair = (pair << 8 | bytes[at]) & 0xFFFF;
+        const std::uint32_t group = pairs[pair];
+        if (group == 0) {
             continue;
         }
-        const std::string_view rest = text.substr(at - 1);
-        const std::uint32_t first = pair >> 8;
-        for (std::uint32_t k = first_byte_begins_[first]; k < first_byte_begins_[first + 1]; ++k) {
-            const std::uint32_t index = by_first_byte_[k];
-            if (rest.starts_with(keywords_[index]) && !on_match(index)) {
+        // The keywords that start with the pair: their first two bytes need no comparing, and
+        // the third tells most of them apart.
+        const std::size_t rest = text.size() - at - 1;
+        for (std::uint32_t k = pair_begins_[group - 1]; k < pair_begins_[group]; ++k) {
+            const std::uint32_t index = by_pair_[k];
+            const std::string& keyword = keywords_[index];
+            const std::size_t tail = keyword.size() - 2;
+            if (tail <= rest && (tail == 0 || keyword.data()[2] == text.data()[at + 1]) &&
+                std::memcmp(keyword.data() + 2, bytes + at + 1, tail) == 0 && !on_match(index)) {
                 return;
             }
         }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -36,12 +35,13 @@ class KeywordSet {
     std::vector<std::string> keywords_;
     // The places of the keywords of fewer than two bytes, which the scan does not find.
     std::vector<std::uint32_t> short_keywords_;
-    // Whether each pair of bytes starts a keyword, by the first byte times 256 plus the second.
-    std::vector<std::uint8_t> starting_pairs_;
-    // The places of the other keywords in order of their first byte, and where those of each
-    // first byte begin among them.
-    std::vector<std::uint32_t> by_first_byte_;
-    std::array<std::uint32_t, 257> first_byte_begins_{};
+    // The places of the other keywords in order of their first two bytes, and where those
+    // that start with each pair of bytes begin among them and end (at the next pair's begin).
+    std::vector<std::uint32_t> by_pair_;
+    std::vector<std::uint32_t> pair_begins_;
+    // For each pair of bytes, by the first byte times 256 plus the second, where its keywords
+    // begin in pair_begins_ plus one; 0 for a pair that starts none.
+    std::vector<std::uint32_t> pairs_;
     // An open-addressing table of place + 1 of each distinct keyword by a hash of it; 0 for an
     // empty slot.
     std::vector<std::uint32_t> slots_;
