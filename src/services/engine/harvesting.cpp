@@ -40,32 +40,45 @@ struct LargeBlock {
     std::optional<SharedTextModels> models;
 };
 
-// The search of a candidate's normalised text for every part that the rules and the
-// classification ask about: the brand names first, one per brand, then the type keywords.
+// The search of a candidate's normalised text holds the brand names first, one per brand,
+// then the type keywords.
 constexpr std::size_t TYPE_KEYWORDS_AT = BRANDS.size();
-NormalizedSearch candidate_search(const PlatformQuery& query) {
+
+std::vector<std::string> keywords_asked(const RelevanceFilters& relevance, std::string_view zone) {
     std::vector<std::string> keywords = brand_keywords();
     for (const std::vector<std::string>& more :
-         {type_keywords(), relevance_keywords(query.terms, query.brand, query.type),
-          country_keywords(query.zone)}) {
+         {type_keywords(), relevance.keywords(), country_keywords(zone)}) {
         keywords.insert(keywords.end(), more.begin(), more.end());
     }
-    return NormalizedSearch(keywords);
+    return keywords;
 }
+
+// What the rules and the classification seek in each candidate of one query, made once.
+struct CandidateRules {
+    explicit CandidateRules(const PlatformQuery& query)
+        : query(query),
+          relevance(query.terms, query.brand, query.type),
+          search(keywords_asked(relevance, query.zone)) {}
+    const PlatformQuery& query;
+    RelevanceFilters relevance;
+    // Every part that they ask about, sought in one pass over each candidate's text.
+    NormalizedSearch search;
+};
 
 // relevant and country_ok of "title, space, block" and, when they pass, its classification,
 // all from one normalisation of that text, searched once for every part they ask about.
 std::optional<Classification> passes_rules(const std::string& title, std::string_view block,
-                                           const PlatformQuery& query, NormalizedSearch& search) {
+                                           CandidateRules& rules) {
     std::string test_text = title;
     test_text += ' ';
     test_text += block;
+    NormalizedSearch& search = rules.search;
     search.read(test_text);
     const NormalizedContains contains = [&search](std::string_view part) {
         return search.contains(part);
     };
-    if (!relevant_by(contains, query.terms, query.brand, query.type) ||
-        !country_ok_by(contains, query.zone, query.platform)) {
+    if (!relevant_by(contains, rules.relevance) ||
+        !country_ok_by(contains, rules.query.zone, rules.query.platform)) {
         return std::nullopt;
     }
     return Classification{detect_brand_in(search, 0), detect_model(test_text),
@@ -106,7 +119,7 @@ std::vector<Listing> extract_from_soup(const PlatformQuery& query, const std::st
     std::optional<NormalizedDocument> normalized_document;
     std::optional<TextModelMatches> document_models;
     std::unordered_map<const void*, LargeBlock> large_blocks;
-    NormalizedSearch candidate_text = candidate_search(query);
+    CandidateRules candidate_rules(query);
     for (const HtmlDocument::Node anchor : soup.links()) {
         if (static_cast<int>(output.size()) >= query.limit) {
             break;
@@ -165,7 +178,7 @@ std::vector<Listing> extract_from_soup(const PlatformQuery& query, const std::st
                     .first->second;
             classification = passes_rules_on(title, block, large_block, *document_models, query);
         } else {
-            classification = passes_rules(title, block, query, candidate_text);
+            classification = passes_rules(title, block, candidate_rules);
         }
         if (!classification) {
             continue;

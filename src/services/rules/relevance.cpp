@@ -40,26 +40,34 @@ void for_each_search_word(std::string_view normalized_terms, OnWord on_word) {
     }
 }
 
-// Passes when one search word of the terms occurs, or when the terms give none.
-bool matches_search_words(const NormalizedContains& contains, std::string_view terms) {
-    bool has_search_word = false;
-    bool found = false;
-    for_each_search_word(normalize(terms), [&](std::string_view word) {
-        has_search_word = true;
-        found = contains(word);
-        return !found;
-    });
-    return found || !has_search_word;
-}
-
-bool brand_filtered(std::string_view brand) {
-    return !brand.empty() && brand != ANY_BRAND;
-}
-bool type_filtered(std::string_view type) {
-    return !type.empty() && type != ANY_TYPE;
-}
-
 }  // namespace
+
+RelevanceFilters::RelevanceFilters(std::string_view terms, std::string_view brand,
+                                   std::string_view type) {
+    if (!brand.empty() && brand != ANY_BRAND) {
+        normalized_brand = normalize(brand);
+    }
+    for_each_search_word(normalize(terms), [this](std::string_view word) {
+        search_words.emplace_back(word);
+        return true;
+    });
+    if (!type.empty() && type != ANY_TYPE) {
+        this->type = ChosenType{std::string(type), normalize(type)};
+    }
+}
+
+std::vector<std::string> RelevanceFilters::keywords() const {
+    std::vector<std::string> keywords = search_words;
+    if (normalized_brand) {
+        keywords.push_back(*normalized_brand);
+    }
+    if (type) {
+        const std::vector<std::string> asked_by_type = type_keywords();
+        keywords.insert(keywords.end(), asked_by_type.begin(), asked_by_type.end());
+        keywords.push_back(type->normalized);
+    }
+    return keywords;
+}
 
 bool relevant(std::string_view text, std::string_view terms, std::string_view brand,
               std::string_view type) {
@@ -71,34 +79,23 @@ bool relevant(std::string_view text, std::string_view terms, std::string_view br
 
 bool relevant_by(const NormalizedContains& contains, std::string_view terms, std::string_view brand,
                  std::string_view type) {
-    if (brand_filtered(brand) && !contains(normalize(brand))) {
+    return relevant_by(contains, RelevanceFilters(terms, brand, type));
+}
+
+bool relevant_by(const NormalizedContains& contains, const RelevanceFilters& filters) {
+    if (filters.normalized_brand && !contains(*filters.normalized_brand)) {
         return false;
     }
-    if (!matches_search_words(contains, terms)) {
+    // One search word of the terms must occur, when the terms give any.
+    if (!filters.search_words.empty() &&
+        std::none_of(filters.search_words.begin(), filters.search_words.end(), contains)) {
         return false;
     }
-    if (type_filtered(type) && detect_type_by(contains) != type && !contains(normalize(type))) {
+    if (filters.type && detect_type_by(contains) != filters.type->name &&
+        !contains(filters.type->normalized)) {
         return false;
     }
     return true;
-}
-
-std::vector<std::string> relevance_keywords(std::string_view terms, std::string_view brand,
-                                            std::string_view type) {
-    std::vector<std::string> keywords;
-    if (brand_filtered(brand)) {
-        keywords.push_back(normalize(brand));
-    }
-    for_each_search_word(normalize(terms), [&keywords](std::string_view word) {
-        keywords.emplace_back(word);
-        return true;
-    });
-    if (type_filtered(type)) {
-        std::vector<std::string> asked_by_type = type_keywords();
-        keywords.insert(keywords.end(), asked_by_type.begin(), asked_by_type.end());
-        keywords.push_back(normalize(type));
-    }
-    return keywords;
 }
 
 }  // namespace quorvane
