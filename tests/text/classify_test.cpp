@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "services/text/unicode_text.h"
+#include "services/text/utf8.h"
 
 namespace quorvane {
 namespace {
@@ -143,6 +147,237 @@ TEST(DetectModel, SkippingPatternsGivesWhatThePatternsGive) {
         models += by_patterns.empty() ? 0 : 1;
     }
     EXPECT_GT(models, 1000);
+}
+
+// Texts made of model names and of near misses, for checking the matcher against the regular
+// expressions: each pattern's letters in either case or replaced by a look-alike (long s,
+// sharp s, Kelvin sign, dotted and dotless i, fullwidth and Cyrillic letters), separators and
+// white space of several kinds, digits of several scripts and planes and characters that only
+// look like digits, letters, marks and word characters around, ill-formed UTF-8 and random
+// code points of every plane.
+class ModelLikeText {
+  public:
+    explicit ModelLikeText(std::uint32_t seed) : random_(seed) {}
+
+    std::string text(std::size_t max_tokens) {
+        std::string result;
+        for (std::size_t n = below(max_tokens + 1); n > 0; --n) {
+            result += glue();
+            result += token();
+        }
+        return result + glue();
+    }
+
+    std::size_t below(std::size_t bound) {
+        return std::uniform_int_distribution<std::size_t>(0, bound - 1)(random_);
+    }
+
+  private:
+    template <typename T>
+    const T& pick(const std::vector<T>& values) {
+        return values[below(values.size())];
+    }
+
+    static std::string utf8(char32_t c) {
+        std::string result;
+        append_utf8(result, c);
+        return result;
+    }
+
+    std::string any_code_point() {
+        char32_t c = static_cast<char32_t>(below(below(2) == 0 ? 0x3000 : 0x110000));
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        return utf8(c);
+    }
+
+    std::string letter(char ascii) {
+        const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(ascii)));
+        const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(ascii)));
+        switch (below(12)) {
+            case 0:
+                return upper == 'S'   ? pick<std::string>({"\u017F", "\u00DF", "\u1E9E"})
+                       : upper == 'K' ? "\u212A"
+                       : upper == 'I' ? pick<std::string>({"\u0130", "\u0131", "\u0399"})
+                                      : utf8(U'\uFF21' + static_cast<char32_t>(upper - 'A'));
+            case 1:
+                return pick<std::string>({"\u0421", "\u0422", "\u0425", "\u0410", "\u0405",
+                                          "\u0406", "\u0408", "\u0420", "\u041C", "\u041D"});
+            case 2:
+            case 3:
+            case 4:
+            case 5:
+                return std::string(1, upper);
+            default:
+                return std::string(1, lower);
+        }
+    }
+
+    std::string letters(std::string_view word) {
+        std::string result;
+        for (const char c : word) {
+            result += letter(c);
+        }
+        return result;
+    }
+
+    std::string digits() {
+        // Runs long enough to pass the part of a block's first word searched with each title.
+        const std::size_t count = below(10) == 0 ? 60 + below(20) : below(7);
+        std::string result;
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto digit = static_cast<char32_t>(below(10));
+            switch (below(8)) {
+                case 0:
+                    result += utf8(U'\u0660' + digit);  // Arabic-Indic
+                    break;
+                case 1:
+                    result += utf8(U'\u0966' + digit);  // Devanagari
+                    break;
+                case 2:
+                    result += utf8(U'\uFF10' + digit);  // fullwidth
+                    break;
+                case 3:
+                    result += utf8(U'\U0001D7CE' + digit);  // mathematical bold
+                    break;
+                case 4:
+                    result += pick<std::string>({"\u00B2", "\u2460", "\u2165", "\u00BD"});
+                    break;
+                default:
+                    result += static_cast<char>('0' + digit);
+            }
+        }
+        return result;
+    }
+
+    std::string token() {
+        static const std::vector<std::string_view> leads{
+            "IC", "FT",      "FTDX",    "TS",  "TM", "TH",  "AT", "DJ",  "DR", "SS",
+            "X",  "LINCOLN", "JACKSON", "RSP", "I",  "FTD", "T",  "ICO", "K",  "LINCOL"};
+        static const std::vector<std::string> separators{
+            "",       "",       "",       "-",      " ",  "\u00A0", "\t", "\n",
+            "\u2009", "\u3000", "\u0085", "\u2010", "--", "  ",     "_",  "/"};
+        static const std::vector<std::string_view> middles{"", "", "", "D", "MD", "M", "II", "I"};
+        static const std::vector<std::string> tails{
+            "",  "",  "",       "+",      "++",     "\u0345",     "_",     "9",
+            "é", "Ж", "\u00DF", "\u017F", "\u212A", "\U0001D400", "\u2160"};
+        std::string result =
+            letters(pick(leads)) + pick(separators) + letters(pick(middles)) + digits();
+        if (below(3) == 0) {
+            result += letter(static_cast<char>('A' + below(26)));
+        }
+        if (below(4) == 0) {
+            result += letters(pick(std::vector<std::string_view>{"dx", "SG", "nd", "II"}));
+        }
+        return result + pick(tails);
+    }
+
+    std::string glue() {
+        static const std::vector<std::string> pieces{" ",
+                                                     " ",
+                                                     "",
+                                                     "",
+                                                     "a",
+                                                     "é",
+                                                     "_",
+                                                     "9",
+                                                     "/",
+                                                     "(",
+                                                     ",",
+                                                     "\u0345",
+                                                     "\u00A0",
+                                                     "\xFF",
+                                                     "\xC3",
+                                                     "\x80",
+                                                     "\xE0\x80",
+                                                     "\xED\xA0\x80",
+                                                     "\xF4\x90\x80\x80",
+                                                     "\xF0\x9F"};
+        return below(5) == 0 ? any_code_point() : pick(pieces);
+    }
+
+    std::mt19937 random_;
+};
+
+// The hand-written matcher against ICU's regular expressions of the same patterns, through
+// every way the engine asks for models: a whole text, titles before a shared text, and
+// stretches of a long text whose matches were found once.
+TEST(DetectModel, MatcherGivesWhatTheRegularExpressionsGive) {
+    ModelLikeText random(20261221);
+    constexpr int rounds = 20000;
+    int models = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const std::string title = random.text(3);
+        const std::string block = random.text(6);
+        const std::string joined = title + " " + block;
+        const std::string expected = detect_model_by_patterns(joined);
+        ASSERT_EQ(detect_model(joined), expected) << joined;
+        ASSERT_EQ(SharedTextModels(block).detect_model_after(title), expected)
+            << "title '" << title << "' block '" << block << "'";
+        models += expected.empty() ? 0 : 1;
+
+        // Stretches start and end between characters of a well-formed text, as element texts
+        // do in a page's text.
+        const std::string document = to_valid_utf8(random.text(12));
+        std::vector<std::size_t> boundaries{0};
+        for (std::size_t pos = 0; pos < document.size();) {
+            decode_utf8(document, pos);
+            boundaries.push_back(pos);
+        }
+        const TextModelMatches matches(document);
+        for (int stretch = 0; stretch < 3; ++stretch) {
+            std::size_t start = boundaries[random.below(boundaries.size())];
+            std::size_t end = boundaries[random.below(boundaries.size())];
+            if (start > end) {
+                std::swap(start, end);
+            }
+            ASSERT_EQ(matches.in_stretch(start, end),
+                      each_model_by_patterns(document.substr(start, end - start)))
+                << "stretch '" << document.substr(start, end - start) << "' of '" << document
+                << "'";
+        }
+    }
+    EXPECT_GT(models, rounds / 10);
+}
+
+// Each character in each part of a model name, and before and after one, against the regular
+// expressions: every character of the scripts whose case rules are special (Latin, Greek,
+// Cyrillic, combining marks, spaces, letter-like symbols, Roman numerals, circled and fullwidth
+// letters), digits beyond the BMP, and a sample of all the rest.
+TEST(DetectModel, EveryCharacterInEveryPartOfAModel) {
+    const std::vector<std::string_view> models{
+        "IC-7300", "FT-817N", "FTDX-10", "TS-590", "TM-D710",     "TH-D7",       "AT-D878",
+        "DJ-MD5",  "DR-135",  "SS-30",   "X-5",    "Lincoln II+", "Jackson II+", "RSPdx"};
+    const auto sampled = [](char32_t c) {
+        return c < 0x600 || (c >= 0x1E00 && c < 0x2200) || (c >= 0x2460 && c < 0x2500) ||
+               c == 0x3000 || (c >= 0xFF00 && c < 0xFFF0) || (c >= 0x1D7CE && c < 0x1D800) ||
+               c % 997 == 0;
+    };
+    int characters = 0;
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        if ((c >= 0xD800 && c <= 0xDFFF) || !sampled(c)) {
+            continue;
+        }
+        std::string character;
+        append_utf8(character, c);
+        for (const std::string_view model : models) {
+            for (std::size_t at = 0; at <= model.size(); ++at) {
+                // The character in place of each one of the name, and before and after it.
+                for (const std::size_t replaced : {std::size_t{0}, std::size_t{1}}) {
+                    if (at + replaced > model.size()) {
+                        continue;
+                    }
+                    const std::string text = std::string(model.substr(0, at)) + character +
+                                             std::string(model.substr(at + replaced));
+                    ASSERT_EQ(detect_model(text), detect_model_by_patterns(text))
+                        << "U+" << std::hex << static_cast<std::uint32_t>(c) << " in " << text;
+                }
+            }
+        }
+        ++characters;
+    }
+    EXPECT_GT(characters, 4000);
 }
 
 }  // namespace

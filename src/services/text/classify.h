@@ -27,9 +27,13 @@ std::string detect_brand_in(const NormalizedSearch& search, std::size_t at);
 // spaces turned into hyphens; empty when none matches.
 std::string detect_model(std::string_view text);
 
-// detect_model by the patterns alone, without the letter search that skips most of them; for
-// checking it.
+// detect_model by ICU regular expressions of the same patterns, the reference the matcher is
+// checked against.
 std::string detect_model_by_patterns(std::string_view text);
+
+// What each model pattern gives on the text, in priority order, by the same regular
+// expressions; nullopt for none.
+std::vector<std::optional<std::string>> each_model_by_patterns(std::string_view text);
 
 // detect_model of "title, space, text" for the many titles that share one long text. The text
 // is searched once; per title, only the title and the text's first word, since a model name
@@ -39,7 +43,7 @@ class SharedTextModels {
   public:
     explicit SharedTextModels(std::string_view text);
     // The same with what each model pattern gives on the text alone already known, in priority
-    // order (as model_in_stretch gives it).
+    // order (as TextModelMatches::in_stretch gives it).
     SharedTextModels(std::string_view text, std::vector<std::optional<std::string>> text_models);
     std::string detect_model_after(std::string_view title) const;
 
@@ -64,7 +68,6 @@ class TextModelMatches {
     struct Match {
         std::size_t start = 0;  // in bytes of the text
         std::size_t end = 0;
-        std::string model;
     };
     std::string_view text_;
     // For each pattern, every match starting at each place where one can start, in order.
