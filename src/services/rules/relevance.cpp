@@ -24,33 +24,32 @@ bool is_stop_word(std::string_view word) {
     return false;
 }
 
-// Calls on_word for each search word of the normalised terms, in order, until it returns
-// false. Normalised text is ASCII, so byte lengths are character counts.
-template <typename OnWord>
-void for_each_search_word(std::string_view normalized_terms, OnWord on_word) {
+// The words of the normalised terms that are sought, in order. Normalised text is ASCII, so
+// byte lengths are character counts.
+std::vector<std::string> search_words_of(std::string_view terms) {
+    const std::string normalized_terms = normalize(terms);
+    const std::string_view words = normalized_terms;
+    std::vector<std::string> search_words;
     std::size_t from = 0;
-    while (from <= normalized_terms.size()) {
-        const std::size_t space =
-            std::min(normalized_terms.find(' ', from), normalized_terms.size());
-        const std::string_view word = normalized_terms.substr(from, space - from);
+    while (from <= words.size()) {
+        const std::size_t space = std::min(words.find(' ', from), words.size());
+        const std::string_view word = words.substr(from, space - from);
         from = space + 1;
-        if (word.size() >= MIN_SEARCH_WORD_LENGTH && !is_stop_word(word) && !on_word(word)) {
-            return;
+        if (word.size() >= MIN_SEARCH_WORD_LENGTH && !is_stop_word(word)) {
+            search_words.emplace_back(word);
         }
     }
+    return search_words;
 }
 
 }  // namespace
 
 RelevanceFilters::RelevanceFilters(std::string_view terms, std::string_view brand,
-                                   std::string_view type) {
+                                   std::string_view type)
+    : search_words(search_words_of(terms)) {
     if (!brand.empty() && brand != ANY_BRAND) {
         normalized_brand = normalize(brand);
     }
-    for_each_search_word(normalize(terms), [this](std::string_view word) {
-        search_words.emplace_back(word);
-        return true;
-    });
     if (!type.empty() && type != ANY_TYPE) {
         this->type = ChosenType{std::string(type), normalize(type)};
     }
