@@ -40,13 +40,21 @@ package_test() {
     deb=$(JOBS=$jobs scripts/package.sh "$1")
     root=$(mktemp -d)
     dpkg -x "$deb" "$root"
-    grep -q libqt6widgets6 <<<"$(dpkg-deb -f "$deb" Depends)"
+    local depends
+    depends=$(dpkg-deb -f "$deb" Depends)
+    grep -q libqt6widgets6 <<<"$depends"
+    # libcurl and SQLite are opened when first needed, not linked: listed by hand, never NEEDED.
+    grep -q 'libcurl4 (>= ' <<<"$depends" && grep -q 'libsqlite3-0 (>= ' <<<"$depends"
     desktop-file-validate "$root/usr/share/applications/quorvane.desktop"
     local man_warnings
     man_warnings=$(zcat "$root/usr/share/man/man1/quorvane-cli.1.gz" | groff -man -Tutf8 -ww -z 2>&1)
     [ -z "$man_warnings" ] || { echo "$man_warnings" >&2; return 1; }
     for program in quorvane quorvane-cli; do
         hardened "$root/usr/bin/$program" || { echo "$program: not hardened" >&2; return 1; }
+        if readelf -d "$root/usr/bin/$program" | grep -qE 'NEEDED.*(libcurl|libsqlite3)'; then
+            echo "$program: links libcurl or SQLite, which slows every start" >&2
+            return 1
+        fi
     done
     (
         cd "$root"

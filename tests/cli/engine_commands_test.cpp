@@ -1,12 +1,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "cli/cli_run.h"
 #include "support/fake_web.h"
+#include "support/scoped_environment.h"
 
 namespace {
 
@@ -270,6 +274,39 @@ TEST(EngineCommands, SearchFailsOnlyWhenNoPlatformAnswered) {
         EXPECT_EQ(run.exit_status, status) << filters[0] << " " << filters[1] << "\n" << run.errors;
         EXPECT_TRUE(run.output_lines.empty());
     }
+}
+
+TEST(EngineCommands, LibcurlAndSqliteLoadOnlyForTheCommandsThatUseThem) {
+    // Libraries that cannot be loaded, found before the system's.
+    const std::string folder =
+        testing::TempDir() + "unloadable_libraries_" + std::to_string(::getpid());
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"libcurl.so.4", "libsqlite3.so.0"}) {
+        std::ofstream(folder + "/" + name) << "not a library";
+    }
+    const quorvane::testing::ScopedEnvironment library_path("LD_LIBRARY_PATH", folder);
+
+    const CliRun extract = run_cli({"extract", "--platform", "Subito", "--url",
+                                    "https://www.subito.it/annunci-italia/vendita/usato/?q=yaesu",
+                                    write_temp(SUBITO_PAGE)});
+    EXPECT_EQ(extract.exit_status, 0) << extract.errors;
+    EXPECT_EQ(extract.output_lines.size(), 2u);
+
+    // Should the real libcurl load after all, the request goes no further than a closed port.
+    const CliRun search = run_cli(
+        {"search", "--query", "yaesu", "--platform", "Subito", "--proxy", "http://127.0.0.1:9"});
+    EXPECT_EQ(search.exit_status, 3);
+    EXPECT_THAT(search.errors, HasSubstr("Subito: accès direct impossible (impossible de charger "
+                                         "libcurl, nécessaire aux requêtes : " +
+                                         folder + "/libcurl.so.4: "));
+
+    const std::string store = folder + "/store.sqlite3";
+    const CliRun searches = run_cli({"searches", "list", "--db", store});
+    EXPECT_EQ(searches.exit_status, 1);
+    EXPECT_THAT(searches.errors,
+                StartsWith("quorvane-cli: cannot open the store " + store +
+                           ": cannot load SQLite: " + folder + "/libsqlite3.so.0: "));
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -69,12 +69,13 @@ std::size_t requests_to(const FakeWeb& web, const std::string& host) {
 }
 
 // A folder of the running test, holding the Subito page that the fake web reads per request,
-// and the store.
+// and the store; named after the process too, so that builds running the same tests at once
+// keep apart.
 class WatchTest : public ::testing::Test {
   protected:
     WatchTest()
         : dir_(std::filesystem::path(::testing::TempDir()) /
-               ("watch_" +
+               ("watch_" + std::to_string(::getpid()) + "_" +
                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))) {
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);

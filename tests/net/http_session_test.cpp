@@ -7,12 +7,14 @@
 #include <set>
 
 #include "support/fake_web.h"
+#include "support/scoped_environment.h"
 
 namespace quorvane {
 namespace {
 
 using nlohmann::json;
 using ::testing::HasSubstr;
+using testing::ScopedEnvironment;
 
 // Generous bounds for requests that should succeed (sanitizer builds are slow to set up TLS),
 // tight ones for the tests of the bounds themselves.
@@ -233,18 +235,6 @@ TEST_F(HttpSessionTest, RefusesTheTestAuthorityWithoutItsBundle) {
     EXPECT_EQ(system_trust.get("https://www.ebay.fr/", NORMAL).error_kind,
               HttpErrorKind::certificate);
 }
-
-// Sets an environment variable for the life of this object.
-class ScopedEnvironment {
-  public:
-    ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnvironment() { unsetenv(name_); }
-
-  private:
-    const char* name_;
-};
 
 TEST_F(HttpSessionTest, TakesProxyAndCaBundleFromTheEnvironmentWithoutSettings) {
     const ScopedEnvironment proxy("https_proxy", web.proxy_url());

@@ -1,7 +1,5 @@
 #include "services/net/http_session.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -9,13 +7,13 @@
 #include <mutex>
 #include <optional>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "services/net/charset.h"
 #include "services/net/cookie_jar.h"
+#include "services/net/curl_library.h"
 #include "services/net/url.h"
 
 namespace quorvane {
@@ -37,14 +35,6 @@ constexpr const char* CANCELLED_TEXT = "requête annulée";
 const std::string BODY_TOO_LARGE_TEXT = "réponse trop volumineuse (plus de " +
                                         std::to_string(MAX_BODY_BYTES / (1024 * 1024)) +
                                         " Mio une fois décompressée)";
-
-// Curl needs its global state set up once, before any thread uses it.
-void initialise_curl_once() {
-    static const CURLcode result = curl_global_init(CURL_GLOBAL_DEFAULT);
-    if (result != CURLE_OK) {
-        throw std::runtime_error(std::string("libcurl: ") + curl_easy_strerror(result));
-    }
-}
 
 std::string idle_timeout_text(std::chrono::milliseconds idle) {
     return "délai d'attente dépassé : aucune donnée reçue pendant " + std::to_string(idle.count()) +
@@ -165,14 +155,14 @@ HttpErrorKind kind_of(CURLcode result) {
     }
 }
 
-std::vector<std::string> cookie_lines_of(CURL* easy) {
+std::vector<std::string> cookie_lines_of(const CurlApi& curl, CURL* easy) {
     curl_slist* list = nullptr;
-    curl_easy_getinfo(easy, CURLINFO_COOKIELIST, &list);
+    curl.info<CURLINFO_COOKIELIST>(easy, &list);
     std::vector<std::string> lines;
     for (const curl_slist* item = list; item != nullptr; item = item->next) {
         lines.emplace_back(item->data);
     }
-    curl_slist_free_all(list);
+    curl.slist_free_all(list);
     return lines;
 }
 
@@ -189,6 +179,11 @@ struct IdleMulti {
 // run one transfer at a time and are handed from one request to the next.
 struct HttpSession::Impl {
     HttpSettings settings;
+    // Set up at the first request: libcurl, then the handles below; `curl` stays null and
+    // `setup_error` says why when that failed.
+    std::once_flag setup_once;
+    const CurlApi* curl = nullptr;
+    std::string setup_error;
     CURLSH* share = nullptr;
     curl_slist* headers = nullptr;
     ShareLocks share_locks;
@@ -200,6 +195,8 @@ struct HttpSession::Impl {
     std::mutex idle_lock;
     std::vector<IdleMulti> idle;  // most recently returned last
 
+    // Whether libcurl and the shared handles are ready, setting them up on the first call.
+    bool set_up();
     HttpResponse get(const std::string& url, const RequestTimeouts& timeouts);
     void wake_in_flight();
     void set_options(CURL* easy, const std::string& url, const RequestTimeouts& timeouts,
@@ -216,28 +213,19 @@ std::string describe_status(const HttpResponse& response) {
 }
 
 HttpSession::HttpSession(HttpSettings settings) : impl_(std::make_unique<Impl>()) {
-    initialise_curl_once();
     impl_->settings = std::move(settings);
     impl_->settings.ca_bundle = ca_bundle_of(impl_->settings);
-    impl_->share = curl_share_init();
-    impl_->headers = curl_slist_append(nullptr, ACCEPT_LANGUAGE_HEADER);
-    if (impl_->share == nullptr || impl_->headers == nullptr) {
-        curl_share_cleanup(impl_->share);
-        curl_slist_free_all(impl_->headers);
-        throw std::runtime_error("libcurl: cannot create the HTTP session");
-    }
-    curl_share_setopt(impl_->share, CURLSHOPT_LOCKFUNC, lock_share);
-    curl_share_setopt(impl_->share, CURLSHOPT_UNLOCKFUNC, unlock_share);
-    curl_share_setopt(impl_->share, CURLSHOPT_USERDATA, &impl_->share_locks);
-    curl_share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
 }
 
 HttpSession::~HttpSession() {
-    for (const IdleMulti& idle : impl_->idle) {
-        curl_multi_cleanup(idle.multi);
+    if (impl_->curl == nullptr) {
+        return;
     }
-    curl_share_cleanup(impl_->share);
-    curl_slist_free_all(impl_->headers);
+    for (const IdleMulti& idle : impl_->idle) {
+        impl_->curl->multi_cleanup(idle.multi);
+    }
+    impl_->curl->share_cleanup(impl_->share);
+    impl_->curl->slist_free_all(impl_->headers);
 }
 
 HttpResponse HttpSession::get(const std::string& url, const RequestTimeouts& timeouts) {
@@ -266,52 +254,78 @@ bool HttpSession::interrupted() const {
     return impl_->interrupted.load();
 }
 
+bool HttpSession::Impl::set_up() {
+    std::call_once(setup_once, [this] {
+        const LoadedCurl& loaded = load_curl();
+        if (loaded.api == nullptr) {
+            setup_error = loaded.error;
+            return;
+        }
+        const CurlApi& api = *loaded.api;
+        share = api.share_init();
+        headers = api.slist_append(nullptr, ACCEPT_LANGUAGE_HEADER);
+        if (share == nullptr || headers == nullptr) {
+            api.share_cleanup(share);
+            api.slist_free_all(headers);
+            setup_error = "libcurl: cannot create the HTTP session";
+            return;
+        }
+        api.set_share<CURLSHOPT_LOCKFUNC>(share, lock_share);
+        api.set_share<CURLSHOPT_UNLOCKFUNC>(share, unlock_share);
+        api.set_share<CURLSHOPT_USERDATA>(share, &share_locks);
+        api.set_share<CURLSHOPT_SHARE>(share, CURL_LOCK_DATA_DNS);
+        curl = &api;
+    });
+    return curl != nullptr;
+}
+
 void HttpSession::Impl::wake_in_flight() {
     std::lock_guard lock(in_flight_lock);
+    // A transfer in flight means that its thread set `curl` before taking the lock.
     for (CURLM* multi : in_flight) {
-        curl_multi_wakeup(multi);
+        curl->multi_wakeup(multi);
     }
 }
 
 void HttpSession::Impl::set_options(CURL* easy, const std::string& url,
                                     const RequestTimeouts& timeouts, Transfer& transfer,
                                     char* error_text) const {
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_SHARE, share);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error_text);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, ALLOWED_PROTOCOLS);
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, ALLOWED_PROTOCOLS);
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, USER_AGENT);
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
-    curl_easy_setopt(easy, CURLOPT_MAXCONNECTS, MAX_CONNECTIONS);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.idle.count()));
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(timeouts.deadline.count()));
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, on_request_ready);
-    curl_easy_setopt(easy, CURLOPT_PREREQDATA, &transfer);
+    curl->set<CURLOPT_URL>(easy, url.c_str());
+    curl->set<CURLOPT_SHARE>(easy, share);
+    curl->set<CURLOPT_NOSIGNAL>(easy, 1L);
+    curl->set<CURLOPT_ERRORBUFFER>(easy, error_text);
+    curl->set<CURLOPT_PROTOCOLS_STR>(easy, ALLOWED_PROTOCOLS);
+    curl->set<CURLOPT_REDIR_PROTOCOLS_STR>(easy, ALLOWED_PROTOCOLS);
+    curl->set<CURLOPT_FOLLOWLOCATION>(easy, 1L);
+    curl->set<CURLOPT_MAXREDIRS>(easy, MAX_REDIRECTS);
+    curl->set<CURLOPT_SSL_VERIFYPEER>(easy, 1L);
+    curl->set<CURLOPT_SSL_VERIFYHOST>(easy, 2L);
+    curl->set<CURLOPT_USERAGENT>(easy, USER_AGENT);
+    curl->set<CURLOPT_HTTPHEADER>(easy, headers);
+    curl->set<CURLOPT_ACCEPT_ENCODING>(easy, "");
+    curl->set<CURLOPT_COOKIEFILE>(easy, "");
+    curl->set<CURLOPT_MAXCONNECTS>(easy, MAX_CONNECTIONS);
+    curl->set<CURLOPT_CONNECTTIMEOUT_MS>(easy, static_cast<long>(timeouts.idle.count()));
+    curl->set<CURLOPT_TIMEOUT_MS>(easy, static_cast<long>(timeouts.deadline.count()));
+    curl->set<CURLOPT_WRITEFUNCTION>(easy, on_body);
+    curl->set<CURLOPT_WRITEDATA>(easy, &transfer);
+    curl->set<CURLOPT_HEADERFUNCTION>(easy, on_header);
+    curl->set<CURLOPT_HEADERDATA>(easy, &transfer);
+    curl->set<CURLOPT_PREREQFUNCTION>(easy, on_request_ready);
+    curl->set<CURLOPT_PREREQDATA>(easy, &transfer);
     // The debug stream goes to on_debug alone, never to stderr.
-    curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, on_debug);
-    curl_easy_setopt(easy, CURLOPT_DEBUGDATA, &transfer);
-    curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, on_progress);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
+    curl->set<CURLOPT_DEBUGFUNCTION>(easy, on_debug);
+    curl->set<CURLOPT_DEBUGDATA>(easy, &transfer);
+    curl->set<CURLOPT_VERBOSE>(easy, 1L);
+    curl->set<CURLOPT_NOPROGRESS>(easy, 0L);
+    curl->set<CURLOPT_XFERINFOFUNCTION>(easy, on_progress);
+    curl->set<CURLOPT_XFERINFODATA>(easy, &transfer);
     if (!settings.proxy.empty()) {
-        curl_easy_setopt(easy, CURLOPT_PROXY, settings.proxy.c_str());
+        curl->set<CURLOPT_PROXY>(easy, settings.proxy.c_str());
     }
     if (!settings.ca_bundle.empty()) {
-        curl_easy_setopt(easy, CURLOPT_CAINFO, settings.ca_bundle.c_str());
-        curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+        curl->set<CURLOPT_CAINFO>(easy, settings.ca_bundle.c_str());
+        curl->set<CURLOPT_CAPATH>(easy, nullptr);
     }
 }
 
@@ -328,10 +342,10 @@ CURLM* HttpSession::Impl::take_multi(const std::string& host) {
             return multi;
         }
     }
-    CURLM* multi = curl_multi_init();
+    CURLM* multi = curl->multi_init();
     if (multi != nullptr) {
         // The handle's own limit is lower and would close connections worth keeping.
-        curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, MAX_CONNECTIONS);
+        curl->set_multi<CURLMOPT_MAXCONNECTS>(multi, MAX_CONNECTIONS);
     }
     return multi;
 }
@@ -347,7 +361,7 @@ void HttpSession::Impl::give_back(CURLM* multi, std::string host) {
         idle.push_back({std::move(host), multi});
     }
     // Closing its connections may wait on the network: not while other requests need the lock.
-    curl_multi_cleanup(oldest);
+    curl->multi_cleanup(oldest);
 }
 
 std::optional<std::string> HttpSession::Impl::perform(CURLM* multi) {
@@ -358,13 +372,13 @@ std::optional<std::string> HttpSession::Impl::perform(CURLM* multi) {
     std::optional<std::string> failure;
     int running = 1;
     while (running > 0) {
-        const CURLMcode code = curl_multi_perform(multi, &running);
+        const CURLMcode code = curl->multi_perform(multi, &running);
         if (code != CURLM_OK) {
-            failure = curl_multi_strerror(code);
+            failure = curl->multi_strerror(code);
             break;
         }
         if (running > 0) {
-            curl_multi_poll(multi, nullptr, 0, POLL_INTERVAL_MS, nullptr);
+            curl->multi_poll(multi, nullptr, 0, POLL_INTERVAL_MS, nullptr);
         }
     }
     std::lock_guard lock(in_flight_lock);
@@ -380,13 +394,18 @@ HttpResponse HttpSession::Impl::get(const std::string& url, const RequestTimeout
         response.error_kind = HttpErrorKind::cancelled;
         return response;
     }
+    if (!set_up()) {
+        response.error = setup_error;
+        response.error_kind = HttpErrorKind::transport;
+        return response;
+    }
     // Links decoded from redirects may hold spaces and the like, which libcurl refuses.
     const std::string request = request_url(url);
-    CURL* easy = curl_easy_init();
+    CURL* easy = curl->easy_init();
     CURLM* multi = take_multi(std::string(host_part(request)));
     if (easy == nullptr || multi == nullptr) {
-        curl_easy_cleanup(easy);
-        curl_multi_cleanup(multi);
+        curl->easy_cleanup(easy);
+        curl->multi_cleanup(multi);
         response.error = "libcurl: cannot create a transfer";
         response.error_kind = HttpErrorKind::transport;
         return response;
@@ -396,22 +415,22 @@ HttpResponse HttpSession::Impl::get(const std::string& url, const RequestTimeout
     set_options(easy, request, timeouts, transfer, error_text.data());
     const std::vector<std::string> cookies_before = cookies.lines(host_part(request));
     for (const std::string& line : cookies_before) {
-        curl_easy_setopt(easy, CURLOPT_COOKIELIST, line.c_str());
+        curl->set<CURLOPT_COOKIELIST>(easy, line.c_str());
     }
-    curl_multi_add_handle(multi, easy);
+    curl->multi_add_handle(multi, easy);
 
     const std::optional<std::string> multi_failure = perform(multi);
     CURLcode result = CURLE_OK;
     int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+    while (CURLMsg* message = curl->multi_info_read(multi, &queued)) {
         if (message->msg == CURLMSG_DONE) {
             result = message->data.result;
         }
     }
     // Cookies set on the way (by a redirect, say) count even when the transfer failed.
-    cookies.apply_changes(cookies_before, cookie_lines_of(easy));
+    cookies.apply_changes(cookies_before, cookie_lines_of(*curl, easy));
     char* final_url = nullptr;
-    curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &final_url);
+    curl->info<CURLINFO_EFFECTIVE_URL>(easy, &final_url);
     const std::string final_host(host_part(final_url != nullptr ? final_url : request.c_str()));
     if (multi_failure) {
         response.error = *multi_failure;
@@ -420,12 +439,12 @@ HttpResponse HttpSession::Impl::get(const std::string& url, const RequestTimeout
         response.error = transfer.abort_reason;
         response.error_kind = transfer.abort_kind;
     } else if (result != CURLE_OK) {
-        response.error = error_text[0] != '\0' ? error_text.data() : curl_easy_strerror(result);
+        response.error = error_text[0] != '\0' ? error_text.data() : curl->easy_strerror(result);
         response.error_kind = kind_of(result);
     } else {
         char* content_type = nullptr;
-        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.status);
-        curl_easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &content_type);
+        curl->info<CURLINFO_RESPONSE_CODE>(easy, &response.status);
+        curl->info<CURLINFO_CONTENT_TYPE>(easy, &content_type);
         if (final_url != nullptr) {
             response.url = final_url;
         }
@@ -437,10 +456,10 @@ HttpResponse HttpSession::Impl::get(const std::string& url, const RequestTimeout
             response.error_kind = HttpErrorKind::http_status;
         }
     }
-    curl_multi_remove_handle(multi, easy);
-    curl_easy_cleanup(easy);
+    curl->multi_remove_handle(multi, easy);
+    curl->easy_cleanup(easy);
     if (multi_failure) {
-        curl_multi_cleanup(multi);
+        curl->multi_cleanup(multi);
     } else {
         give_back(multi, final_host);
     }

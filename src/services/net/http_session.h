@@ -62,8 +62,8 @@ std::string describe_status(const HttpResponse& response);
 // request to the next; safe for concurrent get() calls from many threads. Follows up to
 // MAX_REDIRECTS redirects over http and https only, always verifies certificates and host
 // names, and sends exactly the User-Agent and Accept-Language headers of the program. URLs go
-// out escaped as browsers send them (request_url in url.h). The first
-// session sets up libcurl's global state, so create it before any other thread uses libcurl.
+// out escaped as browsers send them (request_url in url.h). libcurl is loaded at the first
+// request (curl_library.h); when it cannot be, every request fails with the reason.
 // Failures come back as values in HttpResponse::error, never as exceptions.
 class HttpSession {
   public:

@@ -1,9 +1,9 @@
 #include "services/store/sqlite.h"
 
-#include <sqlite3.h>
-
 #include <chrono>
 #include <thread>
+
+#include "services/store/sqlite_library.h"
 
 namespace quorvane {
 
@@ -13,34 +13,43 @@ namespace {
 constexpr std::chrono::milliseconds BUSY_TIMEOUT{15'000};
 constexpr std::chrono::milliseconds BUSY_RETRY{10};
 
+// SQLite's functions, once a database is open: opening it loaded them.
+const SqliteApi& sqlite() {
+    return *load_sqlite().api;
+}
+
 }  // namespace
 
 SqliteDatabase::SqliteDatabase(const std::filesystem::path& file) : file_(file) {
+    const LoadedSqlite& loaded = load_sqlite();
+    if (loaded.api == nullptr) {
+        throw StoreError("cannot open the store " + file.string() + ": " + loaded.error);
+    }
     const int status =
-        sqlite3_open_v2(file.c_str(), &db_,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        sqlite().open_v2(file.c_str(), &db_,
+                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (status != SQLITE_OK) {
-        const std::string reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(status);
-        sqlite3_close(db_);
+        const std::string reason = db_ ? sqlite().errmsg(db_) : sqlite().errstr(status);
+        sqlite().close(db_);
         db_ = nullptr;
         throw StoreError("cannot open the store " + file.string() + ": " + reason);
     }
-    sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, static_cast<int>(BUSY_TIMEOUT.count()));
+    sqlite().extended_result_codes(db_, 1);
+    sqlite().busy_timeout(db_, static_cast<int>(BUSY_TIMEOUT.count()));
 }
 
 SqliteDatabase::~SqliteDatabase() {
-    sqlite3_close_v2(db_);
+    sqlite().close_v2(db_);
 }
 
 void SqliteDatabase::execute(const char* sql) {
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (sqlite().exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
         fail("cannot update");
     }
 }
 
 std::int64_t SqliteDatabase::changes() const {
-    return sqlite3_changes64(db_);
+    return sqlite().changes64(db_);
 }
 
 void SqliteDatabase::use_wal() {
@@ -49,7 +58,7 @@ void SqliteDatabase::use_wal() {
     const auto give_up = std::chrono::steady_clock::now() + BUSY_TIMEOUT;
     for (;;) {
         const int status =
-            sqlite3_exec(db_, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+            sqlite().exec(db_, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
         if (status == SQLITE_OK) {
             return;
         }
@@ -62,30 +71,30 @@ void SqliteDatabase::use_wal() {
 
 void SqliteDatabase::fail(std::string_view doing) const {
     throw StoreError(std::string(doing) + " the store " + file_.string() + ": " +
-                     sqlite3_errmsg(db_));
+                     sqlite().errmsg(db_));
 }
 
 Statement::Statement(const SqliteDatabase& db, const char* sql) : db_(db) {
-    if (sqlite3_prepare_v2(db.handle(), sql, -1, &statement_, nullptr) != SQLITE_OK) {
+    if (sqlite().prepare_v2(db.handle(), sql, -1, &statement_, nullptr) != SQLITE_OK) {
         db.fail("cannot read");
     }
 }
 
 Statement::~Statement() {
-    sqlite3_finalize(statement_);
+    sqlite().finalize(statement_);
 }
 
 Statement& Statement::bind(int index, std::string_view text) {
     // SQLITE_TRANSIENT: SQLite takes its own copy; the length keeps NUL bytes.
-    if (sqlite3_bind_text64(statement_, index, text.data(), text.size(), SQLITE_TRANSIENT,
-                            SQLITE_UTF8) != SQLITE_OK) {
+    if (sqlite().bind_text64(statement_, index, text.data(), text.size(), SQLITE_TRANSIENT,
+                             SQLITE_UTF8) != SQLITE_OK) {
         db_.fail("cannot write to");
     }
     return *this;
 }
 
 Statement& Statement::bind(int index, std::int64_t value) {
-    if (sqlite3_bind_int64(statement_, index, value) != SQLITE_OK) {
+    if (sqlite().bind_int64(statement_, index, value) != SQLITE_OK) {
         db_.fail("cannot write to");
     }
     return *this;
@@ -95,14 +104,14 @@ Statement& Statement::bind_or_null(int index, const std::optional<std::string>& 
     if (text) {
         return bind(index, std::string_view(*text));
     }
-    if (sqlite3_bind_null(statement_, index) != SQLITE_OK) {
+    if (sqlite().bind_null(statement_, index) != SQLITE_OK) {
         db_.fail("cannot write to");
     }
     return *this;
 }
 
 bool Statement::step() {
-    const int status = sqlite3_step(statement_);
+    const int status = sqlite().step(statement_);
     if (status == SQLITE_ROW) {
         return true;
     }
@@ -118,22 +127,22 @@ void Statement::run() {
 }
 
 void Statement::reset() {
-    sqlite3_reset(statement_);
-    sqlite3_clear_bindings(statement_);
+    sqlite().reset(statement_);
+    sqlite().clear_bindings(statement_);
 }
 
 std::string Statement::text(int column) const {
-    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
-    const int size = sqlite3_column_bytes(statement_, column);
+    const auto* bytes = reinterpret_cast<const char*>(sqlite().column_text(statement_, column));
+    const int size = sqlite().column_bytes(statement_, column);
     return bytes ? std::string(bytes, static_cast<std::size_t>(size)) : std::string();
 }
 
 std::int64_t Statement::integer(int column) const {
-    return sqlite3_column_int64(statement_, column);
+    return sqlite().column_int64(statement_, column);
 }
 
 bool Statement::is_null(int column) const {
-    return sqlite3_column_type(statement_, column) == SQLITE_NULL;
+    return sqlite().column_type(statement_, column) == SQLITE_NULL;
 }
 
 }  // namespace quorvane

@@ -17,7 +17,8 @@ std::int64_t extract_price(std::string_view text);
 // no match at all.
 std::optional<std::int64_t> find_price(std::string_view text);
 
-// find_price by the pattern alone, without the shortcuts that skip it; for checking them.
+// find_price by ICU's search of the price pattern, which find_price's own matcher follows; for
+// checking it.
 std::optional<std::int64_t> find_price_by_pattern(std::string_view text);
 
 // What a match of the price pattern is made of, for callers that search only part of a text.
