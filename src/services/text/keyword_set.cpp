@@ -24,7 +24,7 @@ void set_bit(std::vector<std::uint64_t>& bits, std::size_t at) {
 }  // namespace
 
 KeywordSet::KeywordSet(const std::vector<std::string>& keywords)
-    : keywords_(keywords), pairs_(1 << 16) {
+    : keywords_(keywords), pairs_(256) {
     // At most half the slots are taken.
     while ((std::size_t{1} << slot_bits_) < std::max<std::size_t>(16, 2 * keywords_.size())) {
         ++slot_bits_;
@@ -49,7 +49,13 @@ KeywordSet::KeywordSet(const std::vector<std::string>& keywords)
         return pair_at(keywords_[a], 0) < pair_at(keywords_[b], 0);
     });
     for (std::uint32_t k = 0; k < by_pair_.size(); ++k) {
-        std::uint32_t& entry = pairs_[pair_at(keywords_[by_pair_[k]], 0)];
+        const std::string& keyword = keywords_[by_pair_[k]];
+        std::uint32_t& row = first_rows_[byte_at(keyword, 0)];
+        if (row == 0) {
+            row = static_cast<std::uint32_t>(pairs_.size());
+            pairs_.resize(pairs_.size() + 256);
+        }
+        std::uint32_t& entry = pairs_[row + byte_at(keyword, 1)];
         if (entry == 0) {
             pair_begins_.push_back(k);
             entry = static_cast<std::uint32_t>(pair_begins_.size());
@@ -89,10 +95,11 @@ void KeywordSet::scan(std::string_view text, OnMatch on_match) const {
     // than the operator[] that checks each index.
     const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::uint32_t* const pairs = pairs_.data();
-    std::uint32_t pair = bytes[0];
+    const std::uint32_t* const rows = first_rows_.data();
+    std::uint32_t row = rows[bytes[0]];
     for (std::size_t at = 1; at < text.size(); ++at) {
-        pair = (pair << 8 | bytes[at]) & 0xFFFF;
-        const std::uint32_t group = pairs[pair];
+        const std::uint32_t group = pairs[row + bytes[at]];
+        row = rows[bytes[at]];
         if (group == 0) {
             continue;
         }

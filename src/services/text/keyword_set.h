@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -39,8 +40,10 @@ class KeywordSet {
     // that start with each pair of bytes begin among them and end (at the next pair's begin).
     std::vector<std::uint32_t> by_pair_;
     std::vector<std::uint32_t> pair_begins_;
-    // For each pair of bytes, by the first byte times 256 plus the second, where its keywords
-    // begin in pair_begins_ plus one; 0 for a pair that starts none.
+    // For each pair of bytes, where its keywords begin in pair_begins_ plus one, 0 for a pair
+    // that starts none: at pairs_[first_rows_[first byte] + second byte]. Only the first bytes
+    // that start a keyword have a row of their own; the others share the first, of zeros.
+    std::array<std::uint32_t, 256> first_rows_{};
     std::vector<std::uint32_t> pairs_;
     // An open-addressing table of place + 1 of each distinct keyword by a hash of it; 0 for an
     // empty slot.
