@@ -6,7 +6,7 @@
 #include "cli/listing_formats.h"
 #include "cli/options.h"
 #include "cli/page_file.h"
-#include "services/engine/search_engine.h"
+#include "services/engine/harvesting.h"
 
 namespace quorvane::cli {
 
@@ -30,14 +30,17 @@ int run_extract(const Options& options) {
     PlatformQuery query = platform_query_from(options);
     query.limit = static_cast<int>(options.integer("limit").value_or(DEFAULT_LIMIT));
     int status = 0;
-    const auto page = read_page_file(options, status);
+    auto page = read_page_file(options, status);
     if (!page) {
         return status;
     }
     const HtmlDocument soup(*page);
-    const auto listings =
-        SearchEngine::_extract_from_soup(query, options.value_or("url", ""), soup);
-    write_listings(std::cout, options.value_or("format", DEFAULT_LISTING_FORMAT), listings);
+    page.reset();  // the document keeps a copy of its own
+    // Written as they come rather than held: a large page gives hundreds of thousands.
+    ListingWriter writer(std::cout, options.value_or("format", DEFAULT_LISTING_FORMAT));
+    extract_from_soup(query, options.value_or("url", ""), soup,
+                      [&writer](Listing&& listing) { writer.add(listing); });
+    writer.finish();
     return 0;
 }
 

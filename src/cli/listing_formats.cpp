@@ -71,16 +71,6 @@ void write_csv_record(std::ostream& out, std::span<const std::string_view> field
     out << CSV_RECORD_END;
 }
 
-void write_csv(std::ostream& out, const std::vector<Listing>& listings) {
-    out << UTF8_BOM;
-    write_csv_record(out, LISTING_FIELD_NAMES);
-    for (const Listing& listing : listings) {
-        const auto fields = listing_fields(listing);
-        const std::vector<std::string_view> cells(fields.begin(), fields.end());
-        write_csv_record(out, cells);
-    }
-}
-
 void write_padded_rows(std::ostream& out, std::vector<std::vector<std::string>> rows) {
     std::vector<std::size_t> widths;
     for (auto& row : rows) {
@@ -103,28 +93,60 @@ void write_padded_rows(std::ostream& out, std::vector<std::vector<std::string>> 
     }
 }
 
+void write_csv(std::ostream& out, const std::vector<Listing>& listings) {
+    write_listings(out, "csv", listings);
+}
+
 void write_table(std::ostream& out, const std::vector<Listing>& listings) {
-    std::vector<std::vector<std::string>> rows;
-    rows.reserve(listings.size() + 1);
-    rows.emplace_back(COLUMN_HEADINGS.begin(), COLUMN_HEADINGS.end());
-    for (const Listing& listing : listings) {
-        const auto row = listing.as_row();
-        rows.emplace_back(row.begin(), row.end());
+    write_listings(out, "table", listings);
+}
+
+ListingWriter::ListingWriter(std::ostream& out, std::string_view format)
+    : out_(out),
+      format_(format == "csv"     ? Format::csv
+              : format == "table" ? Format::table
+                                  : Format::jsonl) {
+    if (format_ == Format::csv) {
+        out_ << UTF8_BOM;
+        write_csv_record(out_, LISTING_FIELD_NAMES);
+    } else if (format_ == Format::table) {
+        table_rows_.emplace_back(COLUMN_HEADINGS.begin(), COLUMN_HEADINGS.end());
     }
-    write_padded_rows(out, std::move(rows));
+}
+
+void ListingWriter::add(const Listing& listing) {
+    switch (format_) {
+        case Format::csv: {
+            const auto fields = listing_fields(listing);
+            const std::vector<std::string_view> cells(fields.begin(), fields.end());
+            write_csv_record(out_, cells);
+            break;
+        }
+        case Format::table: {
+            const auto row = listing.as_row();
+            table_rows_.emplace_back(row.begin(), row.end());
+            break;
+        }
+        case Format::jsonl:
+            out_ << listing_json_line(listing) << '\n';
+            break;
+    }
+}
+
+void ListingWriter::finish() {
+    if (format_ == Format::table) {
+        write_padded_rows(out_, std::move(table_rows_));
+        table_rows_.clear();
+    }
 }
 
 void write_listings(std::ostream& out, std::string_view format,
                     const std::vector<Listing>& listings) {
-    if (format == "csv") {
-        write_csv(out, listings);
-    } else if (format == "table") {
-        write_table(out, listings);
-    } else {
-        for (const Listing& listing : listings) {
-            out << listing_json_line(listing) << '\n';
-        }
+    ListingWriter writer(out, format);
+    for (const Listing& listing : listings) {
+        writer.add(listing);
     }
+    writer.finish();
 }
 
 }  // namespace quorvane::cli

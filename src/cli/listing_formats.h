@@ -37,8 +37,24 @@ void write_table(std::ostream& out, const std::vector<Listing>& listings);
 
 inline constexpr std::string_view DEFAULT_LISTING_FORMAT = "jsonl";
 
-// The listings in the format a --format option named: "csv", "table", else one JSON object
-// per line.
+// Listings written in the format a --format option named as they come: "csv", "table", else one
+// JSON object per line. The table's columns are padded to their widest cell, so it is written
+// only by finish; the other formats are written as listings are added and need not be held.
+class ListingWriter {
+  public:
+    ListingWriter(std::ostream& out, std::string_view format);
+    void add(const Listing& listing);
+    void finish();
+
+  private:
+    enum class Format { jsonl, csv, table };
+
+    std::ostream& out_;
+    Format format_;
+    std::vector<std::vector<std::string>> table_rows_;
+};
+
+// Every listing through a ListingWriter.
 void write_listings(std::ostream& out, std::string_view format,
                     const std::vector<Listing>& listings);
 

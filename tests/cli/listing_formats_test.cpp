@@ -112,4 +112,33 @@ TEST(ListingJsonLine, SameAsTheJsonValue) {
     }
 }
 
+// JSON lines and CSV records are written as each listing is added; the table, whose columns fit
+// the widest cell of any row, only at the end.
+TEST(ListingWriter, WritesAsListingsComeExceptTheTable) {
+    const Listing first = listing_titled("Icom IC-7300");
+    const Listing second = listing_titled("Yaesu FT-710, très bon état");
+    for (const std::string format : {"jsonl", "csv", "table"}) {
+        std::ostringstream out;
+        quorvane::cli::ListingWriter writer(out, format);
+        writer.add(first);
+        const std::string after_first = out.str();
+        writer.add(second);
+        writer.finish();
+        std::ostringstream whole;
+        quorvane::cli::write_listings(whole, format, {first, second});
+        EXPECT_EQ(out.str(), whole.str()) << format;
+        if (format == "table") {
+            EXPECT_EQ(after_first, "");
+        } else {
+            EXPECT_NE(after_first.find("Icom IC-7300"), std::string::npos) << format;
+            EXPECT_EQ(after_first.find("Yaesu FT-710,"), std::string::npos) << format;
+        }
+    }
+    // "Yaesu FT-710, très bon état" is 27 code points, "Titre" 5, then the gap of two spaces.
+    std::ostringstream table;
+    quorvane::cli::write_table(table, {first, second});
+    EXPECT_TRUE(table.str().starts_with("Titre" + std::string(22 + 2, ' ') + "Marque"))
+        << table.str();
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -177,6 +179,35 @@ TEST(QueryFields, ValuesDecodedTwiceTurnDoubleEscapesIntoText) {
         query_fields("https://x/l/?uddg=https%3A%2F%2Fwww.ebay.de%2Fitm%2Fa%2520b%2Bc+d");
     ASSERT_EQ(fields.size(), 1u);
     EXPECT_EQ(percent_decode(fields[0].second), "https://www.ebay.de/itm/a b+c d");
+}
+
+// The value of one field, whose names are decoded only where they could decode to the name
+// asked for, is the first that the whole decoding gives for it.
+TEST(QueryField, IsTheFirstOfTheDecodedFieldsOfThatName) {
+    const std::vector<std::string> pieces{
+        "uddg=", "&uddg=", "&u%64dg=", "&%75ddg=", "&ud+dg=", "uddg", "ud", "dg",
+        "%64",   "%2B",    "+",        "%",        "%4",      "%FF",  "é",  "=",
+        "&",     "&",      "#",        "?",        "x",       "1"};
+    std::mt19937 random(20261221);
+    std::uniform_int_distribution<std::size_t> piece(0, pieces.size() - 1);
+    std::uniform_int_distribution<int> length(0, 14);
+    int found = 0;
+    for (int i = 0; i < 20000; ++i) {
+        std::string url = random() % 4 == 0 ? "https://x/l" : "https://x/l/?";
+        for (int n = length(random); n > 0; --n) {
+            url += pieces[piece(random)];
+        }
+        std::optional<std::string> expected;
+        for (const auto& [name, value] : query_fields(url)) {
+            if (name == "uddg") {
+                expected = value;
+                break;
+            }
+        }
+        ASSERT_EQ(query_field(url, "uddg"), expected) << url;
+        found += expected ? 1 : 0;
+    }
+    EXPECT_GT(found, 1000);
 }
 
 }  // namespace

@@ -29,6 +29,16 @@ TEST(LikelyDirectListing, SchemeBadBitsHostAndAdFragment) {
         {"QTH", "https://www.qth.com/view_ad.php?counter=1", false},
         {"HamAds", "https://www.hamads.com/login/ad/1", false},
         {"Inconnu", "https://www.ebay.fr/itm/1234", false},
+        // Letters in either case; beyond ASCII, Unicode's lower case (a Kelvin sign is a k,
+        // a capital I with a dot is an i with a combining dot).
+        {"eBay", "https://WWW.EBAY.FR/Itm/1234", true},
+        {"eBay", "https://www.ebay.fr/itm/1234/LogIn", false},
+        {"eBay", "https://www.ebay.fr/itm/1234?via=FaceBoo\u212A", false},
+        {"eBay", "https://www.\u212Aebay.fr/itm/1234", true},
+        {"eBay", "https://www.ebay.fr/\u0130tm/1234", false},
+        {"eBay", "https://www.\u00C9BAY.fr/itm/1234?é", false},  // é is no e
+        {"eBay", "https://www.ebay.fr/it", false},
+        {"eBay", "https://www.ebay.fr/ITM/", true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(likely_direct_listing(c.platform, c.url), c.expected)

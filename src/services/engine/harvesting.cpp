@@ -108,10 +108,10 @@ std::optional<Classification> passes_rules_on(const std::string& title, std::str
 
 }  // namespace
 
-std::vector<Listing> extract_from_soup(const PlatformQuery& query, const std::string& base_url,
-                                       const HtmlDocument& soup) {
+void extract_from_soup(const PlatformQuery& query, const std::string& base_url,
+                       const HtmlDocument& soup, const ListingSink& accept) {
     const std::string& platform = query.platform;
-    std::vector<Listing> output;
+    int accepted = 0;
     std::unordered_set<std::string> seen_keys;
     AncestorTexts ancestors(soup);
     // The document's text normalised in pieces and searched for the model patterns, of which
@@ -121,7 +121,7 @@ std::vector<Listing> extract_from_soup(const PlatformQuery& query, const std::st
     std::unordered_map<const void*, LargeBlock> large_blocks;
     CandidateRules candidate_rules(query);
     for (const HtmlDocument::Node anchor : soup.links()) {
-        if (static_cast<int>(output.size()) >= query.limit) {
+        if (accepted >= query.limit) {
             break;
         }
         const std::string link = resolve_link(soup, anchor, base_url);
@@ -186,9 +186,17 @@ std::vector<Listing> extract_from_soup(const PlatformQuery& query, const std::st
         Listing listing = make_listing_with_price(platform, link, title, block, query.zone, price,
                                                   std::move(*classification));
         seen_keys.insert(std::move(key));
-        output.push_back(std::move(listing));
+        ++accepted;
+        accept(std::move(listing));
     }
-    return output;
+}
+
+std::vector<Listing> extract_from_soup(const PlatformQuery& query, const std::string& base_url,
+                                       const HtmlDocument& soup) {
+    std::vector<Listing> listings;
+    extract_from_soup(query, base_url, soup,
+                      [&listings](Listing&& listing) { listings.push_back(std::move(listing)); });
+    return listings;
 }
 
 }  // namespace quorvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,5 +15,11 @@ namespace quorvane {
 // one per listing key. Links resolve against base_url.
 std::vector<Listing> extract_from_soup(const PlatformQuery& query, const std::string& base_url,
                                        const HtmlDocument& soup);
+
+// The same listings handed to `accept` one by one as they are made, so that a caller that only
+// writes them out need not hold them all.
+using ListingSink = std::function<void(Listing&&)>;
+void extract_from_soup(const PlatformQuery& query, const std::string& base_url,
+                       const HtmlDocument& soup, const ListingSink& accept);
 
 }  // namespace quorvane

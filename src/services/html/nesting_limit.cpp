@@ -398,6 +398,50 @@ struct OpenElement {
     Mode mode;                 // the insertion mode while it is the current element
 };
 
+// The stack of open elements, with the number of its HTML elements of each tag: most searches
+// of a deep stack are for an element that is not open at all, which the count answers at once.
+// An element's tag and namespace never change while it is on the stack.
+class OpenElements {
+  public:
+    std::size_t size() const { return elements_.size(); }
+    bool empty() const { return elements_.empty(); }
+    OpenElement& operator[](std::size_t index) { return elements_[index]; }
+    const OpenElement& operator[](std::size_t index) const { return elements_[index]; }
+    OpenElement& back() { return elements_.back(); }
+    const OpenElement& back() const { return elements_.back(); }
+
+    bool holds_html(GumboTag tag) const { return html_counts_[tag] > 0; }
+
+    void push_back(const OpenElement& element) {
+        count(element, 1);
+        elements_.push_back(element);
+    }
+
+    void insert(std::size_t index, const OpenElement& element) {
+        count(element, 1);
+        elements_.insert(elements_.begin() + static_cast<std::ptrdiff_t>(index), element);
+    }
+
+    // Removes the elements from `first` up to `last`, not included.
+    void erase(std::size_t first, std::size_t last) {
+        for (std::size_t i = first; i < last; ++i) {
+            count(elements_[i], -1);
+        }
+        elements_.erase(elements_.begin() + static_cast<std::ptrdiff_t>(first),
+                        elements_.begin() + static_cast<std::ptrdiff_t>(last));
+    }
+
+  private:
+    void count(const OpenElement& element, int change) {
+        if (element.space == Namespace::HTML) {
+            html_counts_[element.tag] += static_cast<std::uint32_t>(change);
+        }
+    }
+
+    std::vector<OpenElement> elements_;
+    std::array<std::uint32_t, GUMBO_TAG_LAST + 1> html_counts_{};
+};
+
 struct FormattingEntry {
     GumboTag tag;
     std::string attributes;  // sorted, to compare entries; empty for a marker
@@ -655,7 +699,7 @@ class NestingLimiter {
                 return true;
             }
             // Left out, the tag leaves the select open.
-            std::vector<OpenElement> saved_stack = stack_;
+            OpenElements saved_stack = stack_;
             std::vector<FormattingEntry> saved_formatting = formatting_;
             pop_to(find_last(GUMBO_TAG_SELECT));
             if (start(token)) {
@@ -788,7 +832,7 @@ class NestingLimiter {
         // A button or option closes its open namesake and then reopens formatting elements,
         // so it may land deeper than the element it closed: left out, it must leave the stack
         // as it was.
-        std::vector<OpenElement> saved_stack;
+        OpenElements saved_stack;
         std::vector<FormattingEntry> saved_formatting;
         if (tag == GUMBO_TAG_BUTTON || tag == GUMBO_TAG_OPTION || tag == GUMBO_TAG_OPTGROUP) {
             saved_stack = stack_;
@@ -823,7 +867,7 @@ class NestingLimiter {
         } else if (tag == GUMBO_TAG_NOBR && find_in_scope(GUMBO_TAG_NOBR, GUMBO_TAG_NOBR) != NONE) {
             // Where the new element lands is known only after the adoption agency has run:
             // left out, it must leave the stack as it was.
-            std::vector<OpenElement> stack = stack_;
+            OpenElements stack = stack_;
             std::vector<FormattingEntry> formatting = formatting_;
             reconstruct(foster, false);
             end_formatting(GUMBO_TAG_NOBR);
@@ -1017,6 +1061,9 @@ class NestingLimiter {
         }
         // Any other end tag closes the nearest element of its name unless a special one is
         // nearer.
+        if (!stack_.holds_html(tag)) {
+            return;
+        }
         for (std::size_t i = stack_.size(); i-- > 0;) {
             if (stack_[i].space == Namespace::HTML && matches(stack_[i], tag)) {
                 pop_to(i);
@@ -1067,7 +1114,7 @@ class NestingLimiter {
                 if (on_formatting_list(stack_[moved_from - 1])) {
                     --moved_from;
                 } else {
-                    stack_.erase(stack_.begin() + static_cast<std::ptrdiff_t>(moved_from - 1));
+                    stack_.erase(moved_from - 1, moved_from);
                     --moved_from;
                     --block;
                 }
@@ -1093,8 +1140,8 @@ class NestingLimiter {
             for (std::size_t i = block + 1; i < stack_.size(); ++i) {
                 stack_[i].depth = stack_[i].depth - shift_base + copy.depth;
             }
-            stack_.insert(stack_.begin() + static_cast<std::ptrdiff_t>(block) + 1, copy);
-            stack_.erase(stack_.begin() + static_cast<std::ptrdiff_t>(element));
+            stack_.insert(block + 1, copy);
+            stack_.erase(element, element + 1);
         }
     }
 
@@ -1312,6 +1359,9 @@ class NestingLimiter {
     // nearer; in table scope only html, table and template bound the search.
     std::size_t find_in_scope(GumboTag tag, GumboTag extra, bool table_scope = false,
                               GumboTag other = GUMBO_TAG_LAST) const {
+        if (!stack_.holds_html(tag)) {
+            return NONE;
+        }
         for (std::size_t i = stack_.size(); i-- > 0;) {
             const OpenElement& open = stack_[i];
             if (open.space == Namespace::HTML && open.tag == tag) {
@@ -1331,6 +1381,9 @@ class NestingLimiter {
     }
 
     std::size_t find_last(GumboTag tag) const {
+        if (!stack_.holds_html(tag)) {
+            return NONE;
+        }
         for (std::size_t i = stack_.size(); i-- > 0;) {
             if (stack_[i].tag == tag && stack_[i].space == Namespace::HTML) {
                 return i;
@@ -1426,8 +1479,7 @@ class NestingLimiter {
         for (std::size_t i = first; i < last; ++i) {
             mark_closed(stack_[i]);
         }
-        stack_.erase(stack_.begin() + static_cast<std::ptrdiff_t>(first),
-                     stack_.begin() + static_cast<std::ptrdiff_t>(last));
+        stack_.erase(first, last);
     }
 
     void mark_closed(const OpenElement& open) {
@@ -1449,7 +1501,7 @@ class NestingLimiter {
     std::size_t max_depth_;
     // Receives the end tags written before the current token (see reconstruct).
     std::string* inserted_ = nullptr;
-    std::vector<OpenElement> stack_;
+    OpenElements stack_;
     std::vector<FormattingEntry> formatting_;
     std::uint64_t next_id_ = 1;
     bool seen_tag_ = false;

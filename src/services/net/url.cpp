@@ -54,6 +54,9 @@ void remove_last_segment(std::string& output) {
 
 // RFC 3986 section 5.2.4, one pass over the input.
 std::string remove_dot_segments(std::string_view input) {
+    if (input.find('.') == std::string_view::npos) {
+        return std::string(input);  // no dot segment to remove
+    }
     std::string output;
     output.reserve(input.size());
     while (!input.empty()) {
@@ -102,6 +105,9 @@ std::string compose_url(std::optional<std::string_view> scheme,
                         std::optional<std::string_view> query,
                         std::optional<std::string_view> fragment) {
     std::string url;
+    url.reserve((scheme ? scheme->size() + 1 : 0) + (authority ? authority->size() + 2 : 0) +
+                path.size() + (query ? query->size() + 1 : 0) +
+                (fragment ? fragment->size() + 1 : 0));
     if (scheme) {
         url.append(*scheme).append(":");
     }
@@ -244,28 +250,56 @@ std::string form_encode(std::string_view text) {
     return encoded;
 }
 
-std::vector<std::pair<std::string, std::string>> query_fields(std::string_view url) {
-    std::vector<std::pair<std::string, std::string>> fields;
+namespace {
+
+// Calls `field` with the raw name and value of each field of the query that has both, in order,
+// until it returns true.
+template <typename Field>
+void for_each_query_field(std::string_view url, Field field) {
     const std::size_t question_mark = url.find_first_of("?#");
     if (question_mark == std::string_view::npos || url[question_mark] != '?') {
-        return fields;
+        return;
     }
     std::string_view query = url.substr(question_mark + 1);
     query = query.substr(0, std::min(query.find('#'), query.size()));
     while (true) {
         const std::size_t ampersand = query.find('&');
-        const std::string_view field = query.substr(0, ampersand);
-        const std::size_t equals = field.find('=');
-        if (equals != std::string_view::npos && equals + 1 < field.size()) {
-            fields.emplace_back(form_decode(field.substr(0, equals)),
-                                form_decode(field.substr(equals + 1)));
+        const std::string_view raw = query.substr(0, ampersand);
+        const std::size_t equals = raw.find('=');
+        if (equals != std::string_view::npos && equals + 1 < raw.size() &&
+            field(raw.substr(0, equals), raw.substr(equals + 1))) {
+            return;
         }
         if (ampersand == std::string_view::npos) {
-            break;
+            return;
         }
         query.remove_prefix(ampersand + 1);
     }
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> query_fields(std::string_view url) {
+    std::vector<std::pair<std::string, std::string>> fields;
+    for_each_query_field(url, [&fields](std::string_view name, std::string_view value) {
+        fields.emplace_back(form_decode(name), form_decode(value));
+        return false;
+    });
     return fields;
+}
+
+std::optional<std::string> query_field(std::string_view url, std::string_view name) {
+    std::optional<std::string> found;
+    for_each_query_field(url, [&](std::string_view raw_name, std::string_view value) {
+        // Without "%" or "+", decoding changes only ill-formed UTF-8, which `name` is not.
+        const bool plain = raw_name.find_first_of("%+") == std::string_view::npos;
+        if (plain ? raw_name != name : form_decode(raw_name) != name) {
+            return false;
+        }
+        found = form_decode(value);
+        return true;
+    });
+    return found;
 }
 
 }  // namespace quorvane

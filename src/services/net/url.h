@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -41,5 +42,9 @@ std::string form_encode(std::string_view text);
 // at "&" and each field at its first "=", names and values form-decoded. Fields without "="
 // or with an empty value are dropped.
 std::vector<std::pair<std::string, std::string>> query_fields(std::string_view url);
+
+// The value of the first of those fields whose decoded name is `name` (well-formed UTF-8
+// without U+FFFD), or nullopt; only the names that could decode to it are decoded.
+std::optional<std::string> query_field(std::string_view url, std::string_view name);
 
 }  // namespace quorvane

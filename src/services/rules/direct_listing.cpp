@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <span>
 
 #include "data/platforms.h"
@@ -36,17 +37,27 @@ bool likely_direct_listing(std::string_view platform, std::string_view url) {
     if (!url.starts_with("http")) {
         return false;
     }
-    const std::string lowered = to_lower(url);
+    // Most links are in lower case already.
+    const bool lower_already = std::none_of(url.begin(), url.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || static_cast<unsigned char>(c) >= 0x80;
+    });
+    const std::string lowered_copy = lower_already ? std::string() : to_lower(url);
+    const std::string_view lowered = lower_already ? url : lowered_copy;
     if (contains_any(lowered, BAD_URL_BITS)) {
         return false;
     }
-    const auto domains = platform_domains(platform);
-    if (!domains.empty() && !contains_any(to_lower(host_part(url)), domains)) {
+    // An unknown label has no domains to check and no ad fragments to find.
+    const Platform* row = find_platform(platform);
+    if (row == nullptr) {
         return false;
     }
-    // The fragments are lower case already; an unknown label has none.
-    const Platform* row = find_platform(platform);
-    return row != nullptr && contains_any(lowered, used_entries(row->ad_url_fragments));
+    // Lower case leaves the delimiters of the URL where they are: its host is the lowered host.
+    const auto domains = used_entries(row->domains);
+    if (!domains.empty() && !contains_any(host_part(lowered), domains)) {
+        return false;
+    }
+    // The fragments are lower case already.
+    return contains_any(lowered, used_entries(row->ad_url_fragments));
 }
 
 }  // namespace quorvane

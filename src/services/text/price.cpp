@@ -26,8 +26,9 @@ namespace {
 //
 // find_price runs PriceMatcher, written by hand after this pattern, which ICU runs only for
 // find_price_by_pattern. The look-behinds read at most two code points (PRICE_LOOK_BEHIND),
-// and every character a match takes in is one of can_be_in_price's; changing the pattern
-// means changing the matcher and those too.
+// an attempt reads at most PRICE_READ_AHEAD from where it starts, and every character a match
+// takes in is one of can_be_in_price's; changing the pattern means changing the matcher and
+// those too.
 //
 // The grouped form reads at most seven groups: more than six can never fit a 64-bit price,
 // and the bound keeps the search linear on long runs of digit groups, which an unbounded

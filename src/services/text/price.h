@@ -37,4 +37,10 @@ bool holds_currency(std::string_view text);
 // Code points before a match that the pattern's look-behinds read, at most.
 inline constexpr std::size_t PRICE_LOOK_BEHIND = 2;
 
+// Code points from where the pattern is tried that the attempt reads, at most, with room to
+// spare: a number of 31 (seven groups), a decimal part of 3, a space and a currency of 4, or
+// the other way round, and the character after. Whether a match starts at a position depends
+// only on the text from PRICE_LOOK_BEHIND before it to PRICE_READ_AHEAD after it.
+inline constexpr std::size_t PRICE_READ_AHEAD = 64;
+
 }  // namespace quorvane

@@ -7,12 +7,8 @@ namespace quorvane {
 // The web-index service links to its results through a redirect whose query field uddg
 // carries the target, encoded once more.
 std::string clean_redirect_url(const std::string& url) {
-    for (const auto& [name, value] : query_fields(url)) {
-        if (name == "uddg") {
-            return percent_decode(value);
-        }
-    }
-    return url;
+    const std::optional<std::string> target = query_field(url, "uddg");
+    return target ? percent_decode(*target) : url;
 }
 
 }  // namespace quorvane
