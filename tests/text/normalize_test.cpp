@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "data/catalog.h"
 #include "services/text/unicode_text.h"
 #include "services/text/utf8.h"
 
@@ -94,6 +95,38 @@ TEST(Normalize, CharacterFormIsThatOfItsSteps) {
 TEST(Normalize, AliasesAreAppliedOnceEach) {
     EXPECT_EQ(normalize("president president lincoln lincoln"), "president lincoln lincoln");
     EXPECT_EQ(normalize("lincoln ii+ lincoln 2"), "lincoln ii lincoln ii");
+}
+
+// The aliases as written: each pair in turn, its key's occurrences replaced left to right.
+std::string aliases_step_by_step(std::string text) {
+    for (const Alias& alias : ALIASES) {
+        std::string replaced;
+        std::size_t from = 0;
+        for (std::size_t at = text.find(alias.key); at != std::string::npos;
+             at = text.find(alias.key, from)) {
+            replaced.append(text, from, at - from).append(alias.replacement);
+            from = at + alias.key.size();
+        }
+        text = replaced.append(text, from);
+    }
+    return text;
+}
+
+// Texts made of keys, their parts and what they are replaced with, which one alias's
+// replacement can turn into another's key.
+TEST(Normalize, AliasesAreThoseOfEachPairInTurn) {
+    const std::string_view pieces[] = {"yeasu", "yasu", "y",  "ye",        "asu",     "ft",
+                                       "710",   "dx10", "ic", "7300",      "9700",    "ts",
+                                       "590",   "-",    " ",  "president", "lincoln", "2",
+                                       "ii",    "ii+",  "+",  "i",         "a",       "e"};
+    std::mt19937 random(20261221);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        for (int count = static_cast<int>(random() % 8); count > 0; --count) {
+            text += pieces[random() % std::size(pieces)];
+        }
+        ASSERT_EQ(apply_aliases(text), aliases_step_by_step(text)) << text;
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "data/catalog.h"
 #include "services/engine/ancestor_texts.h"
 #include "services/engine/detail/page_links.h"
 #include "services/engine/joined_block_text.h"
@@ -14,6 +15,7 @@
 #include "services/rules/acceptance.h"
 #include "services/text/classify.h"
 #include "services/text/normalize.h"
+#include "services/text/normalized_search.h"
 #include "services/text/price.h"
 #include "services/text/unicode_text.h"
 
@@ -38,23 +40,49 @@ struct LargeBlock {
     std::optional<SharedTextModels> models;
 };
 
+// The search of a candidate's normalised text holds the brand names first, one per brand,
+// then the type keywords.
+constexpr std::size_t TYPE_KEYWORDS_AT = BRANDS.size();
+
+std::vector<std::string> keywords_asked(const RelevanceFilters& relevance, std::string_view zone) {
+    std::vector<std::string> keywords = brand_keywords();
+    for (const std::vector<std::string>& more :
+         {type_keywords(), relevance.keywords(), country_keywords(zone)}) {
+        keywords.insert(keywords.end(), more.begin(), more.end());
+    }
+    return keywords;
+}
+
+// What the rules and the classification seek in each candidate of one query, made once.
+struct CandidateRules {
+    explicit CandidateRules(const PlatformQuery& query)
+        : query(query),
+          relevance(query.terms, query.brand, query.type),
+          search(keywords_asked(relevance, query.zone)) {}
+    const PlatformQuery& query;
+    RelevanceFilters relevance;
+    // Every part that they ask about, sought in one pass over each candidate's text.
+    NormalizedSearch search;
+};
+
 // relevant and country_ok of "title, space, block" and, when they pass, its classification,
-// all from one normalisation of that text.
+// all from one normalisation of that text, searched once for every part they ask about.
 std::optional<Classification> passes_rules(const std::string& title, std::string_view block,
-                                           const PlatformQuery& query) {
+                                           CandidateRules& rules) {
     std::string test_text = title;
     test_text += ' ';
     test_text += block;
-    const std::string normalized = normalize(test_text);
-    const NormalizedContains contains = [&normalized](std::string_view part) {
-        return normalized.find(part) != std::string::npos;
+    NormalizedSearch& search = rules.search;
+    search.read(test_text);
+    const NormalizedContains contains = [&search](std::string_view part) {
+        return search.contains(part);
     };
-    if (!relevant_by(contains, query.terms, query.brand, query.type) ||
-        !country_ok_by(contains, query.zone, query.platform)) {
+    if (!relevant_by(contains, rules.relevance) ||
+        !country_ok_by(contains, rules.query.zone, rules.query.platform)) {
         return std::nullopt;
     }
-    return Classification{detect_brand_by(contains), detect_model(test_text),
-                          detect_type_by(contains)};
+    return Classification{detect_brand_in(search, 0), detect_model(test_text),
+                          detect_type_in(search, TYPE_KEYWORDS_AT)};
 }
 
 // The same on a large block, with the classification of the accepted link from the same pieces.
@@ -91,6 +119,7 @@ void extract_from_soup(const PlatformQuery& query, const std::string& base_url,
     std::optional<NormalizedDocument> normalized_document;
     std::optional<TextModelMatches> document_models;
     std::unordered_map<const void*, LargeBlock> large_blocks;
+    CandidateRules candidate_rules(query);
     for (const HtmlDocument::Node anchor : soup.links()) {
         if (accepted >= query.limit) {
             break;
@@ -149,7 +178,7 @@ void extract_from_soup(const PlatformQuery& query, const std::string& base_url,
                     .first->second;
             classification = passes_rules_on(title, block, large_block, *document_models, query);
         } else {
-            classification = passes_rules(title, block, query);
+            classification = passes_rules(title, block, candidate_rules);
         }
         if (!classification) {
             continue;

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 // Which links and texts may become listings.
 namespace quorvane {
@@ -29,5 +32,29 @@ bool relevant_by(const NormalizedContains& contains, std::string_view terms, std
                  std::string_view type);
 bool country_ok_by(const NormalizedContains& contains, std::string_view zone,
                    std::string_view platform);
+
+// The filters of relevant in the normalised form in which relevant_by seeks them, made once
+// for the many texts of one search.
+struct RelevanceFilters {
+    RelevanceFilters(std::string_view terms, std::string_view brand, std::string_view type);
+
+    struct ChosenType {
+        std::string name;
+        std::string normalized;
+    };
+    // Each only when chosen.
+    std::optional<std::string> normalized_brand;
+    std::optional<ChosenType> type;
+    // The search words of the normalised terms, in order.
+    std::vector<std::string> search_words;
+
+    // Every part that relevant_by asks about with these filters.
+    std::vector<std::string> keywords() const;
+};
+
+bool relevant_by(const NormalizedContains& contains, const RelevanceFilters& filters);
+
+// Every part that country_ok_by asks about for the zone.
+std::vector<std::string> country_keywords(std::string_view zone);
 
 }  // namespace quorvane

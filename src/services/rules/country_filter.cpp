@@ -40,7 +40,11 @@ constexpr ForeignWords FOREIGN_WORDS_BY_COUNTRY[]{
     {"Allemagne", FOREIGN_TO_GERMANY},
 };
 
-std::span<const std::string_view> foreign_words_for(std::string_view zone) {
+// The words that reject an ad for the zone; none for a zone that names no particular country.
+std::span<const std::string_view> foreign_words_sought(std::string_view zone) {
+    if (is_no_country(zone)) {
+        return {};
+    }
     for (const ForeignWords& entry : FOREIGN_WORDS_BY_COUNTRY) {
         if (entry.zone == zone) {
             return entry.words;
@@ -66,19 +70,20 @@ bool country_ok(std::string_view text, std::string_view zone, std::string_view p
 
 bool country_ok_by(const NormalizedContains& contains, std::string_view zone,
                    std::string_view /*platform*/) {
-    if (is_no_country(zone)) {
-        return true;
-    }
-    const auto words = foreign_words_for(zone);
-    if (words.empty()) {
-        return true;
-    }
-    for (std::string_view word : words) {
+    for (std::string_view word : foreign_words_sought(zone)) {
         if (contains(trim(word))) {
             return false;
         }
     }
     return true;
+}
+
+std::vector<std::string> country_keywords(std::string_view zone) {
+    std::vector<std::string> keywords;
+    for (std::string_view word : foreign_words_sought(zone)) {
+        keywords.emplace_back(trim(word));
+    }
+    return keywords;
 }
 
 }  // namespace quorvane

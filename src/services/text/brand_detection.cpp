@@ -3,6 +3,7 @@
 #include "data/catalog.h"
 #include "services/text/classify.h"
 #include "services/text/normalize.h"
+#include "services/text/normalized_search.h"
 
 namespace quorvane {
 
@@ -36,6 +37,16 @@ std::string detect_brand_by(const std::function<bool(std::string_view name)>& co
         }
     }
     return std::string(NO_BRAND);
+}
+
+std::string detect_brand_in(const NormalizedSearch& search, std::size_t at) {
+    const std::size_t found = search.first_found(at, at + BRANDS.size()) - at;
+    return std::string(found < BRANDS.size() ? BRANDS[found] : NO_BRAND);
+}
+
+std::vector<std::string> brand_keywords() {
+    const auto& names = normalized_brand_names();
+    return {names.begin(), names.end()};
 }
 
 }  // namespace quorvane

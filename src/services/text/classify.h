@@ -8,11 +8,20 @@
 
 namespace quorvane {
 
+class NormalizedSearch;
+
 // The first name of BRANDS found in the normalised text, or "Non détecté".
 std::string detect_brand(std::string_view text);
 
 // detect_brand of a normalised text known only through whether it contains a normalised name.
 std::string detect_brand_by(const std::function<bool(std::string_view name)>& contains);
+
+// The parts that detect_brand_by asks about, in the order it asks them.
+std::vector<std::string> brand_keywords();
+
+// detect_brand_by of the text that `search` read, whose keywords from place `at` on are
+// brand_keywords().
+std::string detect_brand_in(const NormalizedSearch& search, std::size_t at);
 
 // The leftmost match of the first model pattern that matches the raw text, upper-cased with
 // spaces turned into hyphens; empty when none matches.
@@ -74,5 +83,12 @@ std::string detect_type_of_normalized(std::string_view normalized_text);
 
 // detect_type of a normalised text known only through whether it contains a keyword.
 std::string detect_type_by(const std::function<bool(std::string_view keyword)>& contains);
+
+// The parts that detect_type_by asks about, in the order it asks them.
+std::vector<std::string> type_keywords();
+
+// detect_type_by of the text that `search` read, whose keywords from place `at` on are
+// type_keywords().
+std::string detect_type_in(const NormalizedSearch& search, std::size_t at);
 
 }  // namespace quorvane

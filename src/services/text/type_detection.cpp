@@ -2,6 +2,7 @@
 
 #include "services/text/classify.h"
 #include "services/text/normalize.h"
+#include "services/text/normalized_search.h"
 
 namespace quorvane {
 
@@ -53,6 +54,25 @@ std::string detect_type_by(const std::function<bool(std::string_view keyword)>& 
         }
     }
     return std::string(DEFAULT_TYPE);
+}
+
+std::string detect_type_in(const NormalizedSearch& search, std::size_t at) {
+    for (const TypeRule& rule : TYPE_RULES) {
+        const std::size_t end = at + rule.keywords.size();
+        if (search.first_found(at, end) != end) {
+            return std::string(rule.type);
+        }
+        at = end;
+    }
+    return std::string(DEFAULT_TYPE);
+}
+
+std::vector<std::string> type_keywords() {
+    std::vector<std::string> keywords;
+    for (const TypeRule& rule : TYPE_RULES) {
+        keywords.insert(keywords.end(), rule.keywords.begin(), rule.keywords.end());
+    }
+    return keywords;
 }
 
 }  // namespace quorvane
