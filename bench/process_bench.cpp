@@ -3,6 +3,7 @@
 //
 //     process_bench QUORVANE_CLI BARE_PARSE [RUNS]
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -150,6 +151,10 @@ int main(int argc, char** argv) {
          {all, "--terms=yaesu"},
          3},
     };
+
+    // A child's peak memory counts what it was at the fork, a copy of this process: the pages
+    // are on disk now, so their memory goes back to the system first.
+    malloc_trim(0);
 
     std::printf("%-40s %9s %10s %10s %7s %7s %9s\n", "page", "size", "bare ms", "extract ms",
                 "ratio", "target", "peak MiB");
