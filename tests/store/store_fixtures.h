@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -11,12 +12,14 @@
 
 namespace quorvane::testing {
 
-// A fresh path for a store file in the test temporary folder, named after the running test.
+// A fresh path for a store file in the test temporary folder, named after the running test and
+// process, so that builds running the same tests at once keep apart.
 inline std::filesystem::path fresh_store_path(const std::string& suffix = "") {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::filesystem::path path = std::filesystem::path(::testing::TempDir()) /
-                                       ("store_" + std::string(test->test_suite_name()) + "_" +
-                                        test->name() + suffix + ".sqlite3");
+    const std::filesystem::path path =
+        std::filesystem::path(::testing::TempDir()) /
+        ("store_" + std::to_string(::getpid()) + "_" + std::string(test->test_suite_name()) + "_" +
+         test->name() + suffix + ".sqlite3");
     for (const char* extra : {"", "-wal", "-shm"}) {
         std::filesystem::remove(path.string() + extra);
     }
