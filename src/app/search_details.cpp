@@ -5,19 +5,16 @@
 #include <charconv>
 #include <optional>
 
+#include "services/engine/search_texts.h"
+#include "services/net/http_session.h"
+
 namespace quorvane {
 
 namespace {
 
-// The engine's texts: a failed task's status, a platform cancelled or that found nothing, the
-// two kinds of failed request, and the label of the web-index page in the link list.
-constexpr std::string_view TASK_FAILED = "erreur : ";
-constexpr std::string_view CANCELLED = "recherche annulée";
-constexpr std::string_view NOTHING_USABLE = "0 annonce exploitable";
-constexpr std::string_view CANCELLED_REQUEST = "requête annulée";
-constexpr std::array<std::string_view, 2> SOURCE_FAILURES{"accès direct impossible",
-                                                          "index web impossible"};
-constexpr std::string_view INDEX_LINK = " index";
+// The sources whose failed request leaves an error line.
+constexpr std::array<std::string_view, 2> SOURCE_FAILURES{DIRECT_SOURCE_FAILED,
+                                                          INDEX_SOURCE_FAILED};
 constexpr std::string_view HTTP_PREFIX = "HTTP ";
 
 constexpr std::string_view NOTHING_RECOGNISED = "aucune annonce reconnue sur la page";
@@ -86,8 +83,8 @@ std::string plain_failure(std::string_view description) {
             return "réponse refusée par le site " + code;
         }
     }
-    if (description == CANCELLED_REQUEST) {
-        return std::string(CANCELLED);
+    if (description == CANCELLED_REQUEST_TEXT) {
+        return std::string(CANCELLED_STATUS);
     }
     for (const TransportWords& words : TRANSPORT_FAILURES) {
         if (description.find(words.piece) != std::string_view::npos) {
@@ -111,7 +108,7 @@ std::vector<PlatformOutcome> platform_outcomes(const StatusEntries& statuses,
         std::size_t failed_sources = 0;
         for (const std::string& line : errors) {
             const std::optional<FailureLine> failure = failure_line(line, platform);
-            if (!failure || failure->description == CANCELLED_REQUEST) {
+            if (!failure || failure->description == CANCELLED_REQUEST_TEXT) {
                 continue;
             }
             failed_sources += failure->source.empty() ? 0 : 1;
@@ -121,17 +118,17 @@ std::vector<PlatformOutcome> platform_outcomes(const StatusEntries& statuses,
         }
         const std::size_t asked_sources =
             (requested(links, platform) ? 1 : 0) +
-            (requested(links, platform + std::string(INDEX_LINK)) ? 1 : 0);
+            (requested(links, platform + std::string(INDEX_LINK_SUFFIX)) ? 1 : 0);
         std::vector<std::string> parts;
-        if (status == CANCELLED) {
-            parts = {std::string(CANCELLED)};
-        } else if (status.starts_with(TASK_FAILED)) {
+        if (status == CANCELLED_STATUS) {
+            parts = {std::string(CANCELLED_STATUS)};
+        } else if (status.starts_with(TASK_FAILED_PREFIX)) {
             outcome.failed = true;
-            parts = {plain_failure(std::string_view(status).substr(TASK_FAILED.size()))};
+            parts = {plain_failure(std::string_view(status).substr(TASK_FAILED_PREFIX.size()))};
         } else if (outcome.listings == 0 && asked_sources > 0 && failed_sources >= asked_sources) {
             outcome.failed = true;
             parts = std::move(failures);
-        } else if (outcome.listings == 0 && status == NOTHING_USABLE) {
+        } else if (outcome.listings == 0 && status == NOTHING_USABLE_STATUS) {
             parts = {std::string(NOTHING_RECOGNISED)};
             parts.insert(parts.end(), failures.begin(), failures.end());
         } else {

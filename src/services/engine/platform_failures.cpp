@@ -3,16 +3,11 @@
 #include <algorithm>
 #include <string_view>
 
+#include "services/engine/search_texts.h"
+
 namespace quorvane {
 
 namespace {
-
-// The engine's texts: a failed task's status, the lines of a failed request and the label
-// of the web-index page in the link list.
-constexpr std::string_view TASK_FAILED = "erreur : ";
-constexpr std::string_view DIRECT_FAILED = ": accès direct impossible (";
-constexpr std::string_view INDEX_FAILED = ": index web impossible (";
-constexpr std::string_view INDEX_LINK = " index";
 
 bool holds(const std::vector<std::string>& lines, const std::string& line_start) {
     return std::any_of(lines.begin(), lines.end(), [&line_start](const std::string& line) {
@@ -28,10 +23,11 @@ bool requested(const LinkEntries& links, const std::string& label) {
 // A source answered when it was requested and left no failure line.
 bool answered(const std::string& platform, const std::vector<std::string>& errors,
               const LinkEntries& links) {
-    const std::string direct_failure = platform + std::string(DIRECT_FAILED);
-    const std::string index_failure = platform + std::string(INDEX_FAILED);
+    const std::string direct_failure = source_failure_start(platform, DIRECT_SOURCE_FAILED);
+    const std::string index_failure = source_failure_start(platform, INDEX_SOURCE_FAILED);
     return (requested(links, platform) && !holds(errors, direct_failure)) ||
-           (requested(links, platform + std::string(INDEX_LINK)) && !holds(errors, index_failure));
+           (requested(links, platform + std::string(INDEX_LINK_SUFFIX)) &&
+            !holds(errors, index_failure));
 }
 
 }  // namespace
@@ -43,7 +39,7 @@ bool every_platform_failed(const SearchEngine& engine) {
     return !statuses.empty() &&
            std::all_of(statuses.begin(), statuses.end(), [&](const auto& entry) {
                const auto& [platform, status] = entry;
-               return status.starts_with(TASK_FAILED) || !answered(platform, errors, links);
+               return status.starts_with(TASK_FAILED_PREFIX) || !answered(platform, errors, links);
            });
 }
 

@@ -31,7 +31,6 @@ constexpr std::size_t MAX_IDLE_MULTIS = 16;
 // cancel() also wakes the wait at once.
 constexpr int POLL_INTERVAL_MS = 100;
 
-constexpr const char* CANCELLED_TEXT = "requête annulée";
 const std::string BODY_TOO_LARGE_TEXT = "réponse trop volumineuse (plus de " +
                                         std::to_string(MAX_BODY_BYTES / (1024 * 1024)) +
                                         " Mio une fois décompressée)";
@@ -115,7 +114,7 @@ int on_debug(CURL*, curl_infotype type, char*, size_t, void* user) {
 int on_progress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
     auto& transfer = *static_cast<Transfer*>(user);
     if (transfer.cancelled.load() || transfer.interrupted.load()) {
-        transfer.abort(HttpErrorKind::cancelled, CANCELLED_TEXT);
+        transfer.abort(HttpErrorKind::cancelled, std::string(CANCELLED_REQUEST_TEXT));
         return 1;
     }
     if (received != transfer.last_received) {
@@ -390,7 +389,7 @@ HttpResponse HttpSession::Impl::get(const std::string& url, const RequestTimeout
     HttpResponse response;
     response.url = url;
     if (cancelled.load() || interrupted.load()) {
-        response.error = CANCELLED_TEXT;
+        response.error = CANCELLED_REQUEST_TEXT;
         response.error_kind = HttpErrorKind::cancelled;
         return response;
     }

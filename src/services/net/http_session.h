@@ -3,6 +3,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace quorvane {
 
@@ -25,6 +26,8 @@ struct RequestTimeouts {
 
 inline constexpr std::size_t MAX_BODY_BYTES = 16 * 1024 * 1024;
 inline constexpr long MAX_REDIRECTS = 10;
+// The error of a request that cancel() ended.
+inline constexpr std::string_view CANCELLED_REQUEST_TEXT = "requête annulée";
 
 // What kind of failure ended a GET, for code to decide on; the text beside it is for people.
 enum class HttpErrorKind {

@@ -1,6 +1,7 @@
 #include "services/engine/detail/direct_connector.h"
 
 #include "services/engine/harvesting.h"
+#include "services/engine/search_texts.h"
 
 namespace quorvane {
 
@@ -15,7 +16,8 @@ std::vector<Listing> fetch_platform_direct(const SearchContext& context, const P
     context.log.add_page_status(query.platform, response.ok() ? response.status : 0);
     if (!response.ok() || response.is_error_status()) {
         const std::string description = response.ok() ? describe_status(response) : response.error;
-        context.log.add_error(query.platform + ": accès direct impossible (" + description + ")");
+        context.log.add_error(
+            source_failure_line(query.platform, DIRECT_SOURCE_FAILED, description));
         return {};
     }
     const HtmlDocument soup(response.text);

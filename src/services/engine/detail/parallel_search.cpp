@@ -9,6 +9,7 @@
 #include "services/engine/detail/platform_search.h"
 #include "services/engine/listing_key.h"
 #include "services/engine/planning.h"
+#include "services/engine/search_texts.h"
 #include "services/text/normalize.h"
 #include "services/text/unicode_text.h"
 
@@ -17,7 +18,6 @@ namespace quorvane {
 namespace {
 
 constexpr std::string_view SEARCHING = "recherche en cours...";
-constexpr std::string_view CANCELLED = "recherche annulée";
 
 // What one platform's task hands back to the merge.
 struct TaskResult {
@@ -104,7 +104,7 @@ std::vector<Listing> parallel_search(const SearchContext& context, const SearchR
                     return;
                 }
                 if (context.session.interrupted()) {
-                    context.log.set_status(label, std::string(CANCELLED));
+                    context.log.set_status(label, std::string(CANCELLED_STATUS));
                     ended.push(std::move(result));
                     return;
                 }
@@ -117,9 +117,10 @@ std::vector<Listing> parallel_search(const SearchContext& context, const SearchR
                     result.failure = "exception inconnue";
                 }
                 if (result.failure) {
-                    context.log.set_status(label, "erreur : " + *result.failure);
+                    context.log.set_status(label,
+                                           std::string(TASK_FAILED_PREFIX) + *result.failure);
                 } else if (result.listings.empty() && context.session.interrupted()) {
-                    context.log.set_status(label, std::string(CANCELLED));
+                    context.log.set_status(label, std::string(CANCELLED_STATUS));
                 }
                 ended.push(std::move(result));
             });

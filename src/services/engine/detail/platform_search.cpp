@@ -5,14 +5,11 @@
 
 #include "services/engine/detail/direct_connector.h"
 #include "services/engine/detail/web_index_connector.h"
+#include "services/engine/search_texts.h"
 
 namespace quorvane {
 
-namespace {
-
-constexpr std::string_view NOTHING_USABLE = "0 annonce exploitable";
-
-}  // namespace
+namespace {}  // namespace
 
 std::vector<Listing> fetch_platform(const SearchContext& context, const PlatformQuery& query,
                                     const PlatformPlan& plan) {
@@ -26,7 +23,7 @@ std::vector<Listing> fetch_platform(const SearchContext& context, const Platform
     fallback.limit = plan.fallback_limit;
     std::vector<Listing> indexed = fetch_platform_via_web_index(context, fallback, plan);
     context.log.set_status(
-        platform, indexed.empty() ? std::string(NOTHING_USABLE)
+        platform, indexed.empty() ? std::string(NOTHING_USABLE_STATUS)
                                   : std::to_string(indexed.size()) + " annonce(s) via index");
     return indexed;
 }

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "services/engine/listing_key.h"
+#include "services/engine/search_texts.h"
 #include "services/engine/web_index.h"
 
 namespace quorvane {
@@ -39,10 +40,10 @@ std::vector<Listing> fetch_platform_via_web_index(const SearchContext& context,
         return {};
     }
     const std::string& request_url = plan.index_url;
-    context.log.add_link(platform + " index", request_url);
+    context.log.add_link(platform + std::string(INDEX_LINK_SUFFIX), request_url);
     const HttpResponse response = context.session.get(request_url, context.settings.page_timeouts);
     if (const std::string failure = index_failure(response); !failure.empty()) {
-        context.log.add_error(platform + ": index web impossible (" + failure + ")");
+        context.log.add_error(source_failure_line(platform, INDEX_SOURCE_FAILED, failure));
         return {};
     }
 
