@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "services/text/character_classes.h"
 #include "services/text/classify.h"
 #include "services/text/icu_text.h"
 #include "services/text/unicode_text.h"
@@ -122,29 +123,6 @@ bool is_letter_a_to_z(char32_t c) {
 }
 
 // \d: a decimal digit of any script.
-bool is_digit(char32_t c) {
-    return c < 0x80 ? c >= U'0' && c <= U'9' : u_isdigit(static_cast<UChar32>(c)) != 0;
-}
-
-constexpr std::array<bool, 128> ASCII_WORD_CHARACTERS = [] {
-    std::array<bool, 128> result{};
-    for (char32_t c = 0; c < 128; ++c) {
-        result[c] = (c >= U'0' && c <= U'9') ||
-                    (lower_ascii(c) >= U'a' && lower_ascii(c) <= U'z') || c == U'_';
-    }
-    return result;
-}();
-
-// The word characters [\p{L}\p{Nd}_] closed over case: with the combining ypogegrammeni, whose
-// case folding is iota.
-bool is_word_character(char32_t c) {
-    if (c < 0x80) {
-        return ASCII_WORD_CHARACTERS[c];
-    }
-    return (U_GET_GC_MASK(static_cast<UChar32>(c)) & (U_GC_L_MASK | U_GC_ND_MASK)) != 0 ||
-           c == U'\u0345';
-}
-
 // For each ASCII character, the patterns whose leading letters start with it.
 constexpr std::array<PatternSet, 128> PATTERNS_STARTING_WITH = [] {
     std::array<PatternSet, 128> result{};
@@ -228,7 +206,7 @@ std::size_t match_end(const ModelShape& shape, std::string_view text, std::size_
         return NO_MATCH;
     }
     int digits = 0;
-    while (digits < shape.max_digits && take(text, pos, is_digit)) {
+    while (digits < shape.max_digits && take(text, pos, is_decimal_digit)) {
         ++digits;
     }
     if (digits < shape.min_digits) {
@@ -263,7 +241,7 @@ void find_models(std::string_view text, std::size_t starts_end, PatternSet wante
         if (const auto byte = static_cast<unsigned char>(text[pos]); byte < 0x80) {
             ++pos;
             starting = PATTERNS_STARTING_WITH[byte];
-            word_character = ASCII_WORD_CHARACTERS[byte];
+            word_character = is_word_character(byte);
         } else {
             const char32_t c = decode_utf8_sequence(text, pos);
             starting = patterns_starting_with(c);

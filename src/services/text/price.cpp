@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "services/text/character_classes.h"
 #include "services/text/icu_text.h"
 #include "services/text/unicode_text.h"
 #include "services/text/utf8.h"
@@ -69,20 +70,8 @@ std::int64_t number_value(std::string_view number) {
     return value;
 }
 
-// The classes of PRICE_RE as ICU matches them without case: \d and \p{Nd} are the decimal
-// digits of every script, and no character outside the sets as written folds to one inside.
-bool is_digit(char32_t c) {
-    return c < 0x80 ? c - U'0' < 10 : u_isdigit(static_cast<UChar32>(c)) != 0;
-}
-
-bool is_word_character(char32_t c) {
-    if (c < 0x80) {
-        return (c | 0x20) - U'a' < 26 || c - U'0' < 10 || c == U'_';
-    }
-    constexpr std::uint32_t LETTER_OR_DIGIT = U_GC_L_MASK | U_GC_ND_MASK;
-    return (U_GET_GC_MASK(static_cast<UChar32>(c)) & LETTER_OR_DIGIT) != 0 || c == U'\u0345';
-}
-
+// The other classes of PRICE_RE as ICU matches them without case (digits and word characters
+// are in character_classes.h): no character outside the sets as written folds to one inside.
 bool is_decimal_point(char32_t c) {
     return c == U'.' || c == U',';
 }
@@ -95,7 +84,7 @@ bool is_group_separator(char32_t c) {
 bool number_may_start_after(char32_t before, char32_t before_that) {
     const bool joiner = before == U'-' || before == U'.' || before == U',' || before == U'/';
     return !is_word_character(before) && !(joiner && is_word_character(before_that)) &&
-           !(before == U':' && is_digit(before_that));
+           !(before == U':' && is_decimal_digit(before_that));
 }
 
 constexpr std::size_t NONE = std::string_view::npos;
@@ -163,7 +152,7 @@ class PriceMatcher {
         for (std::size_t at = 0; at < text_.size();) {
             const CodePoint c = read(at);
             std::optional<std::string_view> number;
-            if (is_digit(c.value)) {
+            if (is_decimal_digit(c.value)) {
                 if (number_may_start_after(before, before_that)) {
                     number =
                         number_at(at, [this](std::size_t end) { return currency_follows(end); });
@@ -201,7 +190,7 @@ class PriceMatcher {
         std::size_t count = 0;
         while (count < most) {
             const CodePoint c = read(at);
-            if (!is_digit(c.value)) {
+            if (!is_decimal_digit(c.value)) {
                 break;
             }
             at = c.next;
@@ -245,7 +234,7 @@ class PriceMatcher {
         std::size_t ends[3];
         const std::size_t count = decimal_part_ends(at, ends);
         for (std::size_t i = 0; i < count; ++i) {
-            if (!is_digit(read(ends[i]).value)) {
+            if (!is_decimal_digit(read(ends[i]).value)) {
                 return true;
             }
         }
@@ -316,7 +305,7 @@ bool can_be_in_price(char32_t c) {
     if (c < 0x80) {
         return ASCII_IN_PRICE[c];
     }
-    return c == U'€' || c == U'£' || is_digit(c) || is_unicode_space(c);
+    return c == U'€' || c == U'£' || is_decimal_digit(c) || is_unicode_space(c);
 }
 
 bool holds_currency(std::string_view text) {
