@@ -7,8 +7,9 @@
 
 #include "fuzz_support.h"
 #include "services/net/charset.h"
+#include "services/text/unicode_text.h"
 
-using quorvane::fuzz::is_valid_utf8;
+using quorvane::is_valid_utf8;
 using quorvane::fuzz::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -15,9 +15,10 @@
 #include "services/engine/search_engine.h"
 #include "services/html/html_document.h"
 #include "services/html/nesting_limit.h"
+#include "services/text/unicode_text.h"
 #include "support/gumbo_depth.h"
 
-using quorvane::fuzz::is_valid_utf8;
+using quorvane::is_valid_utf8;
 using quorvane::fuzz::require;
 using quorvane::testing::parse_depth;
 

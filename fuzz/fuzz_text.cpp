@@ -7,8 +7,9 @@
 #include "services/text/classify.h"
 #include "services/text/normalize.h"
 #include "services/text/price.h"
+#include "services/text/unicode_text.h"
 
-using quorvane::fuzz::is_valid_utf8;
+using quorvane::is_valid_utf8;
 using quorvane::fuzz::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
