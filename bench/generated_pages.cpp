@@ -23,18 +23,30 @@ std::string ad_link(int id, const std::string& title) {
     return "<a href=\"/itm/" + std::to_string(id) + "\">" + title + "</a>";
 }
 
+void append_card(std::string& html, int i) {
+    const std::string id = std::to_string(100000 + i);
+    html += "<div class=\"card\"><a href=\"/itm/" + id + "\"><img src=\"/img/" + id +
+            ".jpg\" alt=\"\"></a><a href=\"/itm/" + id + "\"><h3>Yaesu FT-" +
+            std::to_string(i % 1000) +
+            " transceiver HF, très bon état</h3></a><p>Occasion · Particulier · Lyon "
+            "(69)</p><span class=\"price\">" +
+            std::to_string(100 + i % 900) + " €</span></div>\n";
+}
+
 }  // namespace
 
 std::string card_page(int ads) {
     std::string html = PAGE_START;
     for (int i = 0; i < ads; ++i) {
-        const std::string id = std::to_string(100000 + i);
-        html += "<div class=\"card\"><a href=\"/itm/" + id + "\"><img src=\"/img/" + id +
-                ".jpg\" alt=\"\"></a><a href=\"/itm/" + id + "\"><h3>Yaesu FT-" +
-                std::to_string(i % 1000) +
-                " transceiver HF, très bon état</h3></a><p>Occasion · Particulier · Lyon "
-                "(69)</p><span class=\"price\">" +
-                std::to_string(100 + i % 900) + " €</span></div>\n";
+        append_card(html, i);
+    }
+    return html + PAGE_END;
+}
+
+std::string card_page_of_size(std::size_t bytes) {
+    std::string html = PAGE_START;
+    for (int i = 0; html.size() < bytes; ++i) {
+        append_card(html, i);
     }
     return html + PAGE_END;
 }

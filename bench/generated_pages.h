@@ -8,8 +8,11 @@
 namespace quorvane::bench {
 
 // One card per ad, as the platforms write them: a picture link, a title link, a description
-// and a price, about 300 bytes each.
+// and a price, about 240 bytes each.
 std::string card_page(int ads);
+
+// Cards up to about `bytes`.
+std::string card_page_of_size(std::size_t bytes);
 
 // Every link directly in body and no price anywhere, so every walk climbs to the document.
 std::string flat_page_without_prices(int links);

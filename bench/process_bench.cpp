@@ -24,6 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using quorvane::bench::card_page;
+using quorvane::bench::card_page_of_size;
 
 constexpr std::size_t MIB = 1024 * 1024;
 // A run that takes longer is stopped and reported as such.
@@ -112,8 +113,8 @@ int main(int argc, char** argv) {
         return write_page(dir, name, html);
     };
     const std::string cards_5000 = page("cards-5000", card_page(5000));
-    const std::string cards_4mb = page("cards-4mb", card_page(4 * MIB / 300));
-    const std::string cards_16mib = page("cards-16mib", card_page(16 * MIB / 300));
+    const std::string cards_4mb = page("cards-4mb", card_page_of_size(4 * MIB));
+    const std::string cards_16mib = page("cards-16mib", card_page_of_size(16 * MIB));
     const std::string all = "--limit=1000000";
     std::vector<Case> cases{
         {"empty page (start-up)", page("empty", ""), "", {}, 2.5},
