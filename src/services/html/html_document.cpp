@@ -2,8 +2,6 @@
 
 #include <gumbo.h>
 
-#include <bit>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -74,103 +72,91 @@ bool start_piece(std::string& text, std::string_view piece) {
     return true;
 }
 
+// The most that the document's text can take: every visible text node trimmed, plus a space.
+std::size_t longest_text(const GumboNode* document) {
+    std::size_t bytes = 0;
+    walk_descendants(document, [&bytes](const GumboNode* node) {
+        if (is_text(node)) {
+            bytes += trim(node->v.text.text).size() + 1;
+        }
+        return !hides_text(node);
+    });
+    return bytes;
+}
+
 // Every element's text is one contiguous run of the document's text: its pieces are trimmed
 // and never empty, and joined with one space, so the text of a node is the stretch from its
-// first piece to its last. One walk builds the document's text and the span of every element.
-class TextSpans {
+// first piece to its last. One walk builds the document's text and gives every element its
+// stretch, kept in the element itself: gumbo's `original_tag`, the source of its start tag,
+// points into the parsed page, which is gone once it is parsed, and is never read. A table
+// beside the tree would take more memory than the text on a page of a million elements.
+class DocumentText {
   public:
-    explicit TextSpans(const GumboNode* document) {
+    explicit DocumentText(GumboNode* document) {
+        // Reserved at its longest, so that no stretch moves while the text grows.
+        text_.reserve(longest_text(document));
         struct Frame {
-            const GumboNode* node;
+            GumboNode* node;
             unsigned next_child;
             std::size_t start;  // where the node's first piece starts, once there is one
+            bool hidden;        // inside script, style or template, where nothing is text
         };
-        std::vector<Frame> open{{document, 0, 0}};
+        std::vector<Frame> open{{document, 0, 0, false}};
         while (!open.empty()) {
             Frame& frame = open.back();
             const GumboVector& children = children_of(frame.node);
             if (frame.next_child == children.length) {
                 // Without a piece of its own, the text of the node is empty.
-                const bool has_piece = frame.start < text_.size();
-                spans_.push_back(
-                    {frame.node, has_piece ? frame.start : 0, has_piece ? text_.size() : 0});
+                const bool has_piece = !frame.hidden && frame.start < text_.size();
+                const std::string_view stretch =
+                    frame.hidden ? std::string_view()
+                                 : std::string_view(text_).substr(
+                                       has_piece ? frame.start : 0,
+                                       has_piece ? text_.size() - frame.start : 0);
+                keep_stretch(frame.node, stretch);
                 open.pop_back();
                 continue;
             }
-            const auto* child = static_cast<const GumboNode*>(children.data[frame.next_child++]);
-            if (is_text(child)) {
+            auto* child = static_cast<GumboNode*>(children.data[frame.next_child++]);
+            if (is_element(child)) {
+                open.push_back({child, 0, text_.empty() ? 0 : text_.size() + 1,
+                                frame.hidden || hides_text(child)});
+            } else if (is_text(child) && !frame.hidden) {
                 const std::string_view piece = trim(child->v.text.text);
                 if (start_piece(text_, piece)) {
                     append_collapsed_whitespace(text_, piece);
                 }
-            } else if (is_element(child) && !hides_text(child)) {
-                open.push_back({child, 0, text_.empty() ? 0 : text_.size() + 1});
             }
         }
-        index_spans();
     }
 
-    // Empty, and no view into the text, for a node without a span.
     std::string_view text(const GumboNode* node) const {
-        if (slots_.empty()) {
-            return {};
+        if (node->type == GUMBO_NODE_DOCUMENT) {
+            return document_;
         }
-        for (std::size_t slot = slot_of(node); slots_[slot] != 0; slot = next_slot(slot)) {
-            const Span& span = spans_[slots_[slot] - 1];
-            if (span.node == node) {
-                return std::string_view(text_).substr(span.start, span.end - span.start);
-            }
-        }
-        return {};
+        const GumboStringPiece& stretch = node->v.element.original_tag;
+        return {stretch.data, stretch.length};
     }
 
   private:
-    struct Span {
-        const GumboNode* node;
-        std::size_t start;
-        std::size_t end;
-    };
-
-    // A hash table without a node per entry: open addressing over a power-of-two table of
-    // slots, at most two thirds full, each holding one more than the index of its span or 0.
-    void index_spans() {
-        if (spans_.empty()) {
-            return;
-        }
-        const std::size_t size = std::bit_ceil(spans_.size() + spans_.size() / 2 + 1);
-        shift_ = 64 - std::countr_zero(size);
-        slots_.assign(size, 0);
-        for (std::size_t index = 0; index < spans_.size(); ++index) {
-            std::size_t slot = slot_of(spans_[index].node);
-            while (slots_[slot] != 0) {
-                slot = next_slot(slot);
-            }
-            slots_[slot] = static_cast<std::uint32_t>(index + 1);
+    void keep_stretch(GumboNode* node, std::string_view stretch) {
+        if (node->type == GUMBO_NODE_DOCUMENT) {
+            document_ = stretch;
+        } else {
+            node->v.element.original_tag = {stretch.data(), stretch.size()};
         }
     }
-
-    // Fibonacci hashing: the high bits of the product depend on every bit of the address.
-    std::size_t slot_of(const GumboNode* node) const {
-        const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(node));
-        return static_cast<std::size_t>((address * 0x9E3779B97F4A7C15u) >> shift_);
-    }
-
-    std::size_t next_slot(std::size_t slot) const { return (slot + 1) & (slots_.size() - 1); }
 
     std::string text_;
-    // In the order the elements end. Their count fits the 32 bits of a slot: gumbo's tree of
-    // so many elements would take hundreds of gigabytes.
-    std::vector<Span> spans_;
-    std::vector<std::uint32_t> slots_;
-    int shift_ = 0;
+    std::string_view document_;
 };
 
 }  // namespace
 
 struct HtmlDocument::Impl {
     // gumbo's tree points into the parsed text only through the original_* fields (the source
-    // of tags, attributes and text nodes), which are never read: the text is needed while it is
-    // parsed only.
+    // of tags, attributes and text nodes), which are never read (DocumentText reuses one of
+    // them): the text is needed while it is parsed only.
     explicit Impl(std::string_view utf8_html) {
         const std::optional<std::string> limited = limit_nesting(utf8_html, MAX_NESTING_DEPTH);
         const std::string_view html = limited ? std::string_view(*limited) : utf8_html;
@@ -187,9 +173,9 @@ struct HtmlDocument::Impl {
     GumboMemory memory;
     GumboOutput* output = nullptr;
     // Built at the first request for a text. Elements inside script, style and template
-    // elements, those elements included, have no span: their text is empty wherever one
+    // elements, those elements included, have no stretch: their text is empty wherever one
     // starts.
-    std::optional<TextSpans> texts;
+    std::optional<DocumentText> texts;
 };
 
 HtmlDocument::HtmlDocument(std::string_view utf8_html) : impl_(std::make_unique<Impl>(utf8_html)) {}
