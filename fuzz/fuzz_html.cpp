@@ -26,6 +26,7 @@ namespace {
 
 // Small, so that gumbo stays fast on deep inputs.
 constexpr std::size_t CAP = 24;
+constexpr std::size_t FLATTENED_DEPTH = 8;
 
 }  // namespace
 
@@ -47,6 +48,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     require(parse_depth(limited).depth <= CAP + quorvane::NESTING_MARGIN,
             "after the pre-scan the tree stays within the cap and its margin");
+    const std::string flattened =
+        quorvane::limit_nesting(page, CAP, FLATTENED_DEPTH).value_or(page);
+    if (depth <= CAP && !lifted) {
+        require(flattened == reference, "a page within the cap is not flattened");
+    } else if (depth > CAP + quorvane::NESTING_MARGIN) {
+        require(parse_depth(flattened).depth <= FLATTENED_DEPTH + quorvane::NESTING_MARGIN,
+                "a page beyond the cap is flattened");
+    }
 
     const quorvane::HtmlDocument document(page);
     for (const quorvane::HtmlDocument::Node link : document.links()) {

@@ -61,6 +61,22 @@ TEST(LimitNesting, DropsTagsBeyondTheLimitWithTheirEndTagsAndKeepsTheText) {
               "<div><b></div><div></div><u>x</u><u>y");
 }
 
+// The flattened depth applies to pages that go beyond the limit only: a page within it comes
+// through as limit_nesting leaves it, with the mends that keep gumbo from aborting.
+TEST(LimitNesting, FlattensOnlyAPageThatGoesDeeperThanTheLimit) {
+    const std::string within = repeated("<div>x", 10);
+    EXPECT_EQ(limit_nesting(within, 16, 4), std::nullopt);
+    for (const char* mend :
+         {"<table><math><mtext><![CDATA[x]]> y", "<table><svg><select><title><div></title>"}) {
+        const std::string mended = within + mend;
+        ASSERT_NE(limit_nesting(mended, 16), std::nullopt) << mend;
+        EXPECT_EQ(limit_nesting(mended, 16, 4), limit_nesting(mended, 16)) << mend;
+    }
+    const std::string deeper = repeated("<div>x", 20);
+    EXPECT_EQ(limit_nesting(deeper, 16, 4), limit_nesting(deeper, 4));
+    EXPECT_LE(parsed_depth(*limit_nesting(deeper, 16, 4)), 4u);
+}
+
 // Formatting elements left unclosed in table cells, paragraphs and list items: the parser
 // forgets them at the end of each cell and keeps at most three identical ones otherwise, so
 // the tree stays shallow however many there are.
@@ -288,6 +304,15 @@ TEST(LimitNesting, AgreesWithTheParserOnGeneratedPages) {
         }
         if (depth > cap || lifted) {
             EXPECT_LE(parsed_depth(limited), cap + NESTING_MARGIN) << "page " << i << ": " << page;
+        }
+        // A page that goes beyond the cap is flattened to a third of it; any other comes
+        // through as above.
+        const std::string flattened = limit_nesting(page, cap, cap / 3).value_or(page);
+        if (depth <= cap && !lifted) {
+            EXPECT_EQ(flattened, reference) << "page " << i << ": " << page;
+        } else if (depth > cap + NESTING_MARGIN) {
+            EXPECT_LE(parsed_depth(flattened), cap / 3 + NESTING_MARGIN)
+                << "page " << i << ": " << page;
         }
     }
     EXPECT_GT(within, 200);

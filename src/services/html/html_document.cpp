@@ -158,7 +158,8 @@ struct HtmlDocument::Impl {
     // of tags, attributes and text nodes), which are never read (DocumentText reuses one of
     // them): the text is needed while it is parsed only.
     explicit Impl(std::string_view utf8_html) {
-        const std::optional<std::string> limited = limit_nesting(utf8_html, MAX_NESTING_DEPTH);
+        const std::optional<std::string> limited =
+            limit_nesting(utf8_html, MAX_NESTING_DEPTH, FLATTENED_DEPTH);
         const std::string_view html = limited ? std::string_view(*limited) : utf8_html;
         GumboOptions options = kGumboDefaultOptions;
         options.allocator = &GumboMemory::allocate;

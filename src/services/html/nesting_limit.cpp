@@ -529,9 +529,14 @@ class NestingLimiter {
         const bool keep = start(token);
         if (!keep) {
             ++dropped_[token.tag];
+            // Every other tag is left out for its depth.
+            went_deeper_ = went_deeper_ || !std::exchange(foreign_select_left_out_, false);
         }
         return {keep, content};
     }
+
+    // Whether the page would go deeper than the limit: a tag was left out or an end tag written.
+    bool went_deeper() const { return went_deeper_; }
 
     // Whether the end tag stays.
     bool end_tag(const Token& token) {
@@ -618,6 +623,7 @@ class NestingLimiter {
             if (tag == GUMBO_TAG_SELECT) {
                 // No SVG or MathML element has this name; gumbo 0.10.1 takes such an element
                 // for an HTML select when it resets its insertion mode, and aborts.
+                foreign_select_left_out_ = true;
                 return false;
             }
             if (tag == GUMBO_TAG_A) {
@@ -1259,6 +1265,7 @@ class NestingLimiter {
                 }
                 inserted_->append("</").append(gumbo_normalized_tagname(formatting_[i].tag));
                 inserted_->append(1, '>');
+                went_deeper_ = true;
                 formatting_.erase(formatting_.begin() + static_cast<std::ptrdiff_t>(i));
                 --pending;
             }
@@ -1510,6 +1517,8 @@ class NestingLimiter {
     bool quirks_ = true;
     bool body_started_ = false;
     bool form_open_ = false;
+    bool went_deeper_ = false;
+    bool foreign_select_left_out_ = false;
     std::array<std::size_t, GUMBO_TAG_LAST + 1> dropped_{};
 };
 
@@ -1560,9 +1569,12 @@ class LimitedPage {
     std::string text_;
 };
 
-}  // namespace
+struct LimitedNesting {
+    std::optional<std::string> page;
+    bool went_deeper;
+};
 
-std::optional<std::string> limit_nesting(std::string_view html, std::size_t max_depth) {
+LimitedNesting limit(std::string_view html, std::size_t max_depth) {
     NestingLimiter limiter(max_depth);
     LimitedPage output(html);
     Token token;
@@ -1654,7 +1666,22 @@ std::optional<std::string> limit_nesting(std::string_view html, std::size_t max_
         }
     }
     flush_text(html.size());
-    return std::move(output).finish();
+    return {std::move(output).finish(), limiter.went_deeper()};
+}
+
+}  // namespace
+
+std::optional<std::string> limit_nesting(std::string_view html, std::size_t max_depth) {
+    return limit(html, max_depth).page;
+}
+
+std::optional<std::string> limit_nesting(std::string_view html, std::size_t max_depth,
+                                         std::size_t flattened_depth) {
+    LimitedNesting limited = limit(html, max_depth);
+    if (limited.went_deeper && flattened_depth < max_depth) {
+        return limit(html, flattened_depth).page;
+    }
+    return std::move(limited.page);
 }
 
 }  // namespace quorvane
