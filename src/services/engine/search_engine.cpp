@@ -61,6 +61,10 @@ StatusEntries SearchEngine::status_snapshot() const {
     return log_.statuses();
 }
 
+PlatformReports SearchEngine::reports_snapshot() const {
+    return log_.reports();
+}
+
 std::vector<std::string> SearchEngine::errors_snapshot() const {
     return log_.errors();
 }

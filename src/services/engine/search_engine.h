@@ -45,6 +45,8 @@ class SearchEngine {
     Stats stats(const std::vector<Listing>& listings) const;
 
     StatusEntries status_snapshot() const;
+    // What became of each platform and its sources: the facts behind its status and error lines.
+    PlatformReports reports_snapshot() const;
     std::vector<std::string> errors_snapshot() const;
     LinkEntries links_snapshot() const;
     PageStatuses page_statuses_snapshot() const;

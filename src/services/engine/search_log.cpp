@@ -2,30 +2,70 @@
 
 #include <algorithm>
 
+#include "services/engine/search_texts.h"
+
 namespace quorvane {
 
 void SearchLog::clear() {
     std::lock_guard lock(lock_);
-    errors_.clear();
+    error_lines_.clear();
     links_.clear();
-    page_statuses_.clear();
-    statuses_.clear();
+    entries_.clear();
 }
 
-void SearchLog::set_status(const std::string& platform, const std::string& status) {
+std::size_t SearchLog::entry_index(const std::string& platform) {
+    const auto found = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& item) {
+        return item.report.platform == platform;
+    });
+    if (found != entries_.end()) {
+        return static_cast<std::size_t>(found - entries_.begin());
+    }
+    Entry entry;
+    entry.report.platform = platform;
+    entries_.push_back(std::move(entry));
+    return entries_.size() - 1;
+}
+
+void SearchLog::set_outcome(const std::string& platform, PlatformOutcomeKind kind,
+                            std::size_t listings) {
     std::lock_guard lock(lock_);
-    const auto entry = std::find_if(statuses_.begin(), statuses_.end(),
-                                    [&](const auto& item) { return item.first == platform; });
-    if (entry == statuses_.end()) {
-        statuses_.emplace_back(platform, status);
-    } else {
-        entry->second = status;
+    Entry& entry = entries_[entry_index(platform)];
+    entry.report.kind = kind;
+    entry.report.listings = listings;
+    entry.has_status = true;
+}
+
+void SearchLog::set_failure(const std::string& platform, const std::string& failure) {
+    std::lock_guard lock(lock_);
+    Entry& entry = entries_[entry_index(platform)];
+    entry.report.kind = PlatformOutcomeKind::failed;
+    entry.report.listings = 0;
+    entry.report.failure = failure;
+    entry.has_status = true;
+}
+
+void SearchLog::set_source(const std::string& platform, SourceOutcome PlatformReport::*source,
+                           FailedPart part, const SourceOutcome& outcome) {
+    std::lock_guard lock(lock_);
+    const std::size_t index = entry_index(platform);
+    entries_[index].report.*source = outcome;
+    if (outcome.kind != SourceOutcomeKind::not_asked &&
+        outcome.kind != SourceOutcomeKind::answered) {
+        error_lines_.push_back({index, part});
     }
 }
 
-void SearchLog::add_error(const std::string& line) {
+void SearchLog::set_direct(const std::string& platform, const SourceOutcome& direct) {
+    set_source(platform, &PlatformReport::direct, FailedPart::direct, direct);
+}
+
+void SearchLog::set_index(const std::string& platform, const SourceOutcome& index) {
+    set_source(platform, &PlatformReport::index, FailedPart::index, index);
+}
+
+void SearchLog::add_failure_line(const std::string& platform) {
     std::lock_guard lock(lock_);
-    errors_.push_back(line);
+    error_lines_.push_back({entry_index(platform), FailedPart::task});
 }
 
 void SearchLog::add_link(const std::string& label, const std::string& url) {
@@ -33,19 +73,49 @@ void SearchLog::add_link(const std::string& label, const std::string& url) {
     links_.emplace_back(label, url);
 }
 
-void SearchLog::add_page_status(const std::string& platform, long status) {
+PlatformReports SearchLog::reports() const {
     std::lock_guard lock(lock_);
-    page_statuses_.emplace_back(platform, status);
+    PlatformReports reports;
+    for (const Entry& entry : entries_) {
+        if (entry.has_status) {
+            reports.push_back(entry.report);
+        }
+    }
+    return reports;
 }
 
 StatusEntries SearchLog::statuses() const {
     std::lock_guard lock(lock_);
-    return statuses_;
+    StatusEntries statuses;
+    for (const Entry& entry : entries_) {
+        if (entry.has_status) {
+            statuses.emplace_back(entry.report.platform, status_text(entry.report));
+        }
+    }
+    return statuses;
 }
 
 std::vector<std::string> SearchLog::errors() const {
     std::lock_guard lock(lock_);
-    return errors_;
+    std::vector<std::string> errors;
+    errors.reserve(error_lines_.size());
+    for (const ErrorLine& line : error_lines_) {
+        const PlatformReport& report = entries_[line.entry].report;
+        switch (line.part) {
+            case FailedPart::direct:
+                errors.push_back(source_failure_line(report.platform, DIRECT_SOURCE_FAILED,
+                                                     report.direct.error));
+                break;
+            case FailedPart::index:
+                errors.push_back(
+                    source_failure_line(report.platform, INDEX_SOURCE_FAILED, report.index.error));
+                break;
+            case FailedPart::task:
+                errors.push_back(report.platform + ": " + report.failure);
+                break;
+        }
+    }
+    return errors;
 }
 
 LinkEntries SearchLog::links() const {
@@ -55,7 +125,13 @@ LinkEntries SearchLog::links() const {
 
 PageStatuses SearchLog::page_statuses() const {
     std::lock_guard lock(lock_);
-    return page_statuses_;
+    PageStatuses statuses;
+    for (const Entry& entry : entries_) {
+        if (entry.report.direct.kind != SourceOutcomeKind::not_asked) {
+            statuses.emplace_back(entry.report.platform, entry.report.direct.http_status);
+        }
+    }
+    return statuses;
 }
 
 }  // namespace quorvane

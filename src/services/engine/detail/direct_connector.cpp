@@ -1,7 +1,6 @@
 #include "services/engine/detail/direct_connector.h"
 
 #include "services/engine/harvesting.h"
-#include "services/engine/search_texts.h"
 
 namespace quorvane {
 
@@ -13,11 +12,9 @@ std::vector<Listing> fetch_platform_direct(const SearchContext& context, const P
     }
     context.log.add_link(query.platform, url);
     const HttpResponse response = context.session.get(url, context.settings.page_timeouts);
-    context.log.add_page_status(query.platform, response.ok() ? response.status : 0);
-    if (!response.ok() || response.is_error_status()) {
-        const std::string description = response.ok() ? describe_status(response) : response.error;
-        context.log.add_error(
-            source_failure_line(query.platform, DIRECT_SOURCE_FAILED, description));
+    const SourceOutcome outcome = source_outcome(response);
+    context.log.set_direct(query.platform, outcome);
+    if (outcome.kind != SourceOutcomeKind::answered) {
         return {};
     }
     const HtmlDocument soup(response.text);

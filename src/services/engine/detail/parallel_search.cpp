@@ -9,15 +9,12 @@
 #include "services/engine/detail/platform_search.h"
 #include "services/engine/listing_key.h"
 #include "services/engine/planning.h"
-#include "services/engine/search_texts.h"
 #include "services/text/normalize.h"
 #include "services/text/unicode_text.h"
 
 namespace quorvane {
 
 namespace {
-
-constexpr std::string_view SEARCHING = "recherche en cours...";
 
 // What one platform's task hands back to the merge.
 struct TaskResult {
@@ -104,12 +101,12 @@ std::vector<Listing> parallel_search(const SearchContext& context, const SearchR
                     return;
                 }
                 if (context.session.interrupted()) {
-                    context.log.set_status(label, std::string(CANCELLED_STATUS));
+                    context.log.set_outcome(label, PlatformOutcomeKind::cancelled);
                     ended.push(std::move(result));
                     return;
                 }
                 try {
-                    context.log.set_status(label, std::string(SEARCHING));
+                    context.log.set_outcome(label, PlatformOutcomeKind::searching);
                     result.listings = fetch_platform(context, query, platform_plan);
                 } catch (const std::exception& failure) {
                     result.failure = failure.what();
@@ -117,10 +114,9 @@ std::vector<Listing> parallel_search(const SearchContext& context, const SearchR
                     result.failure = "exception inconnue";
                 }
                 if (result.failure) {
-                    context.log.set_status(label,
-                                           std::string(TASK_FAILED_PREFIX) + *result.failure);
+                    context.log.set_failure(label, *result.failure);
                 } else if (result.listings.empty() && context.session.interrupted()) {
-                    context.log.set_status(label, std::string(CANCELLED_STATUS));
+                    context.log.set_outcome(label, PlatformOutcomeKind::cancelled);
                 }
                 ended.push(std::move(result));
             });
@@ -128,7 +124,7 @@ std::vector<Listing> parallel_search(const SearchContext& context, const SearchR
         for (std::size_t i = 0; i < plan.platforms.size(); ++i) {
             TaskResult result = ended.pop();
             if (result.failure) {
-                context.log.add_error(result.platform + ": " + *result.failure);
+                context.log.add_failure_line(result.platform);
                 continue;
             }
             for (Listing& listing : result.listings) {

@@ -16,18 +16,13 @@ constexpr int CANDIDATES_PER_LISTING = 2;
 // that found nothing.
 constexpr long RATE_LIMITED_STATUS = 202;
 
-std::string index_failure(const HttpResponse& response) {
-    if (!response.ok()) {
-        return response.error;
+SourceOutcome index_outcome(const HttpResponse& response) {
+    if (response.ok() && response.status == RATE_LIMITED_STATUS) {
+        return {
+            SourceOutcomeKind::rate_limited, response.status, HttpErrorKind::none,
+            "HTTP 202 : le service limite les requêtes, aucun résultat servi pour " + response.url};
     }
-    if (response.status == RATE_LIMITED_STATUS) {
-        return "HTTP 202 : le service limite les requêtes, aucun résultat servi pour " +
-               response.url;
-    }
-    if (response.is_error_status()) {
-        return describe_status(response);
-    }
-    return {};
+    return source_outcome(response);
 }
 
 }  // namespace
@@ -42,8 +37,9 @@ std::vector<Listing> fetch_platform_via_web_index(const SearchContext& context,
     const std::string& request_url = plan.index_url;
     context.log.add_link(platform + std::string(INDEX_LINK_SUFFIX), request_url);
     const HttpResponse response = context.session.get(request_url, context.settings.page_timeouts);
-    if (const std::string failure = index_failure(response); !failure.empty()) {
-        context.log.add_error(source_failure_line(platform, INDEX_SOURCE_FAILED, failure));
+    const SourceOutcome outcome = index_outcome(response);
+    context.log.set_index(platform, outcome);
+    if (outcome.kind != SourceOutcomeKind::answered) {
         return {};
     }
 
