@@ -350,8 +350,7 @@ void Quorvane::_show_results(const std::vector<Listing>& listings, bool cancelle
         store_features_->record(results_, engine_);  // a cancelled search proves nothing
     }
     populate(results_);
-    outcomes_ = quorvane::platform_outcomes(engine_.status_snapshot(), engine_.errors_snapshot(),
-                                            engine_.links_snapshot(), results_);
+    outcomes_ = quorvane::platform_outcomes(engine_.reports_snapshot(), results_);
     details_button_->setEnabled(!outcomes_.empty());
     const QString zone = filter_panel_->fields().zone->currentText();
     if (cancelled) {

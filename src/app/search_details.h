@@ -2,11 +2,10 @@
 
 #include <cstddef>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "models/listing.h"
-#include "services/engine/search_log.h"
+#include "services/engine/platform_report.h"
 
 namespace quorvane {
 
@@ -18,18 +17,16 @@ struct PlatformOutcome {
     std::string explanation;
 };
 
-// Every platform of the last search, in the engine's status order, from the engine's
-// statuses, error lines and requested links and the listings the search returned.
-std::vector<PlatformOutcome> platform_outcomes(const StatusEntries& statuses,
-                                               const std::vector<std::string>& errors,
-                                               const LinkEntries& links,
+// Every platform of the last search, in the engine's status order, from the engine's reports
+// and the listings the search returned.
+std::vector<PlatformOutcome> platform_outcomes(const PlatformReports& reports,
                                                const std::vector<Listing>& results);
 
 // True when at least one platform was asked and every one failed.
 bool every_platform_failed(const std::vector<PlatformOutcome>& outcomes);
 
-// A request's failure description (the engine's text) in plain words: an HTTP 403 or 429 is
-// the site refusing automated access, and so on; unknown texts are kept as they are.
-std::string plain_failure(std::string_view description);
+// Why a source gave no page, in plain words: an HTTP 403 or 429 is the site refusing automated
+// access, and so on; a failure without words of its own keeps its description.
+std::string plain_failure(const SourceOutcome& source);
 
 }  // namespace quorvane

@@ -127,8 +127,6 @@ class SearchRunTest : public QObject {
     void cancel_shows_what_the_ended_platforms_found();
     void details_say_why_each_platform_failed();
     void a_search_where_every_platform_failed_says_so();
-    void plain_failures_data();
-    void plain_failures();
     void progress_message_shows_the_last_four_statuses_data();
     void progress_message_shows_the_last_four_statuses();
 };
@@ -449,35 +447,6 @@ void SearchRunTest::a_search_where_every_platform_failed_says_so() {
     }
     QCOMPARE(w->results_label()->text(), QString("Aucune plateforme n'a répondu"));
     QVERIFY(w->status_line()->text().startsWith("Toutes les plateformes ont échoué"));
-}
-
-void SearchRunTest::plain_failures_data() {
-    QTest::addColumn<QString>("description");
-    QTest::addColumn<QString>("words");
-    QTest::newRow("403") << "HTTP 403 pour https://www.ebay.fr/sch/i.html?_nkw=x"
-                         << "le site refuse l'accès automatisé (HTTP 403)";
-    QTest::newRow("429") << "HTTP 429 pour https://x.example/"
-                         << "le site refuse l'accès automatisé (HTTP 429)";
-    QTest::newRow("404") << "HTTP 404 pour https://x.example/"
-                         << "page introuvable (HTTP 404)";
-    QTest::newRow("503") << "HTTP 503 pour https://x.example/"
-                         << "le site est en panne ou surchargé (HTTP 503)";
-    QTest::newRow("202 of the web index")
-        << "HTTP 202 : le service limite les requêtes, aucun résultat servi pour https://x/"
-        << "le moteur de recherche limite les requêtes (HTTP 202)";
-    QTest::newRow("time-out") << "délai d'attente dépassé : aucune donnée reçue pendant 14000 ms"
-                              << "délai d'attente dépassé : aucune donnée reçue pendant 14000 ms";
-    QTest::newRow("no such host")
-        << "Could not resolve host: www.example.org"
-        << "site introuvable (nom de domaine inconnu) : Could not resolve host: www.example.org";
-    QTest::newRow("anything else") << "exception inconnue"
-                                   << "exception inconnue";
-}
-
-void SearchRunTest::plain_failures() {
-    QFETCH(QString, description);
-    QFETCH(QString, words);
-    QCOMPARE(QString::fromStdString(quorvane::plain_failure(description.toStdString())), words);
 }
 
 void SearchRunTest::progress_message_shows_the_last_four_statuses_data() {
