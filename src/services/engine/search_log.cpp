@@ -84,23 +84,27 @@ PlatformReports SearchLog::reports() const {
     return reports;
 }
 
+// The texts are made from copies, outside the lock.
 StatusEntries SearchLog::statuses() const {
-    std::lock_guard lock(lock_);
     StatusEntries statuses;
-    for (const Entry& entry : entries_) {
-        if (entry.has_status) {
-            statuses.emplace_back(entry.report.platform, status_text(entry.report));
-        }
+    for (const PlatformReport& report : reports()) {
+        statuses.emplace_back(report.platform, status_text(report));
     }
     return statuses;
 }
 
 std::vector<std::string> SearchLog::errors() const {
-    std::lock_guard lock(lock_);
+    std::vector<Entry> entries;
+    std::vector<ErrorLine> lines;
+    {
+        std::lock_guard lock(lock_);
+        entries = entries_;
+        lines = error_lines_;
+    }
     std::vector<std::string> errors;
-    errors.reserve(error_lines_.size());
-    for (const ErrorLine& line : error_lines_) {
-        const PlatformReport& report = entries_[line.entry].report;
+    errors.reserve(lines.size());
+    for (const ErrorLine& line : lines) {
+        const PlatformReport& report = entries[line.entry].report;
         switch (line.part) {
             case FailedPart::direct:
                 errors.push_back(source_failure_line(report.platform, DIRECT_SOURCE_FAILED,
