@@ -41,8 +41,9 @@ std::string refusal_words(long status) {
     return "réponse refusée par le site";
 }
 
-std::string with_meaning(std::string_view meaning, const std::string& description) {
-    return std::string(meaning) + " : " + description;
+// "<label> : <text>": a failed source before its words, a meaning before libcurl's text.
+std::string labelled(std::string_view label, const std::string& text) {
+    return std::string(label) + " : " + text;
 }
 
 }  // namespace
@@ -63,11 +64,11 @@ std::string plain_failure(const SourceOutcome& source) {
         case HttpErrorKind::cancelled:
             return std::string(CANCELLED_STATUS);
         case HttpErrorKind::certificate:
-            return with_meaning(INSECURE, source.error);
+            return labelled(INSECURE, source.error);
         case HttpErrorKind::transport:
             for (const TransportWords& words : TRANSPORT_FAILURES) {
                 if (source.error.find(words.piece) != std::string::npos) {
-                    return with_meaning(words.meaning, source.error);
+                    return labelled(words.meaning, source.error);
                 }
             }
             break;
@@ -89,7 +90,7 @@ std::vector<PlatformOutcome> platform_outcomes(const PlatformReports& reports,
         for (const auto& [source, name] : {std::pair{&report.direct, DIRECT_SOURCE_FAILED},
                                            std::pair{&report.index, INDEX_SOURCE_FAILED}}) {
             if (source_failed(*source)) {
-                failures.push_back(with_meaning(name, plain_failure(*source)));
+                failures.push_back(labelled(name, plain_failure(*source)));
             }
         }
         std::vector<std::string> parts;
