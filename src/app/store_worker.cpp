@@ -1,5 +1,6 @@
 #include "app/store_worker.h"
 
+#include <exception>
 #include <optional>
 #include <utility>
 
@@ -37,7 +38,7 @@ void StoreWorker::_run() {
                 store.emplace(file_);
             }
             _answer(task.job(*store));
-        } catch (const StoreError& error) {
+        } catch (const std::exception& error) {  // a StoreError most of the time
             _answer([this, message = to_qstring(error.what())] { emit failed(message); });
         }
     }

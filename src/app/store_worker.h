@@ -24,7 +24,7 @@ class StoreWorker : public QObject {
   public:
     // What the user-interface thread then does with a job's outcome; may be empty.
     using Answer = std::function<void()>;
-    // Runs on the worker with its connection; a StoreError that escapes goes to failed().
+    // Runs on the worker with its connection; an exception that escapes goes to failed().
     using Job = std::function<Answer(Store&)>;
     // A write is never lost: it still runs when the worker is stopped. A read only feeds the
     // window, and is dropped then.
@@ -40,7 +40,7 @@ class StoreWorker : public QObject {
     void post(Kind kind, Job job);
 
   signals:
-    // The worker's connection could not be opened, or a job failed; `message` is for the user.
+    // The worker's connection could not be opened, or a job failed: `message` says why.
     void failed(const QString& message);
 
   private:
