@@ -266,28 +266,27 @@ void SavedSearchesTest::a_cheap_ad_of_a_well_known_model_is_a_deal() {
 
 void SavedSearchesTest::the_rows_show_at_once_and_their_marks_when_the_record_lands() {
     TestWindow w;
-    QVERIFY(w.search({ad("A", 520)}));
+    QVERIFY(w.search({ad("A", 520), ad("M", 10)}));
     WriteLock lock(w.folder.path() / "store.sqlite3");
     // The record waits for the lock on the store's worker; the window does not.
-    w.ads->set({ad("A", 450), ad("B", 300)});
+    w.ads->set({ad("A", 450), ad("B", 300), ad("M", 10)});
     w->refresh_search();
     QVERIFY(QTest::qWaitFor([&] { return !w->searching(); }, 10000));
-    QCOMPARE(w->results_model().rows().size(), 2u);
-    QCOMPARE(w->stat_label("annonces")->text(), QString("2"));
-    QCOMPARE(w->status_line()->text().left(32), QString("2 annonces réelles exploitables "));
+    QCOMPARE(w->stat_label("annonces")->text(), QString("3"));
+    QCOMPARE(w->status_line()->text().left(32), QString("3 annonces réelles exploitables "));
     QCOMPARE(w.row_of("https://example.org/B")[0], std::string("B"));
     QCOMPARE(w.row_of("https://example.org/A")[4], std::string("450 €"));
     QVERIFY(w->store_features()->marking());
-    // Sorted meanwhile: the marks find their rows and the table stays sorted.
+    // Sorted meanwhile: the marks find their rows, and the table is sorted with them.
     w->sort_by("Titre");
-    w->sort_by("Titre");
-    QCOMPARE(w->results_model().rows().front()[0], std::string("B"));
+    QCOMPARE(w->results_model().rows()[1][0], std::string("B"));
 
     lock.release();
     QVERIFY(w.marked());
     QCOMPARE(w.row_of("https://example.org/B")[0], std::string("Nouveau · B"));
     QCOMPARE(w.row_of("https://example.org/A")[4], std::string("450 € (au lieu de 520 €)"));
-    QCOMPARE(w->results_model().rows().front()[0], std::string("Nouveau · B"));
+    QCOMPARE(w.row_of("https://example.org/M")[0], std::string("M"));
+    QCOMPARE(w->results_model().rows()[2][0], std::string("Nouveau · B"));
 }
 
 void SavedSearchesTest::only_the_latest_search_gets_its_marks() {
@@ -304,12 +303,18 @@ void SavedSearchesTest::only_the_latest_search_gets_its_marks() {
         w.ads->set({ad("A", 450), ad("B", 300), ad("C", 50)});
         w->refresh_search();
         QVERIFY(QTest::qWaitFor([&] { return !w->searching(); }, 10000));
+        // The user picks a row meanwhile.
+        w->tree()->selectionModel()->select(
+            w->results_model().index(2, 0),
+            QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
     // The first record found B new and A cheaper; for the second, only C is news.
     QTRY_COMPARE_WITH_TIMEOUT(marks.count(), 1, 10000);
     QCOMPARE(w.row_of("https://example.org/A")[4], std::string("450 €"));
     QCOMPARE(w.row_of("https://example.org/B")[0], std::string("B"));
     QCOMPARE(w.row_of("https://example.org/C")[0], std::string("Nouveau · C"));
+    // The marks leave the selection as it was.
+    QCOMPARE(w->_selected_values().value_or(quorvane::ResultRow{})[0], std::string("Nouveau · C"));
     QVERIFY(!w->store_features()->marking());
     QCOMPARE(w.store().find_search(quorvane::WINDOW_SEARCH_NAME)->run_count, 3);
 }
