@@ -16,12 +16,14 @@
 #include "app/saved_searches_panel.h"
 #include "app_test_support.h"
 #include "services/store/sqlite.h"
+#include "support/fake_web.h"
 
 using quorvane::Listing;
 using quorvane::Quorvane;
 using quorvane::SearchEngine;
 using quorvane::SearchRequest;
 using quorvane::Store;
+using quorvane::testing::FakeWeb;
 using quorvane::testing::recording_sound_output;
 using quorvane::testing::SoundLog;
 using quorvane::testing::TemporaryFolder;
@@ -66,7 +68,9 @@ struct TestWindow {
     std::shared_ptr<CannedAds> ads = std::make_shared<CannedAds>();
     std::unique_ptr<Quorvane> window;
 
-    explicit TestWindow(std::filesystem::path store_file = {}) {
+    explicit TestWindow(
+        std::filesystem::path store_file = {},
+        quorvane::EngineSettings settings = quorvane::testing::offline_engine_settings()) {
         if (store_file.empty()) {
             store_file = folder.path() / "store.sqlite3";
         }
@@ -74,7 +78,7 @@ struct TestWindow {
         quorvane::StoreSettings store;
         store.file = store_file;
         store.watch_poll = std::chrono::milliseconds(50);
-        window = std::make_unique<Quorvane>(true, quorvane::testing::offline_engine_settings(),
+        window = std::make_unique<Quorvane>(true, std::move(settings),
                                             recording_sound_output(sounds, folder.path()), nullptr,
                                             store);
         window->set_search_function([ads = ads](SearchEngine&, const SearchRequest& request) {
@@ -173,6 +177,7 @@ class SavedSearchesTest : public QObject {
     void only_the_latest_search_gets_its_marks();
     void a_store_error_reaches_the_status_line();
     void closing_while_a_record_waits_keeps_the_run();
+    void a_cancelled_search_is_not_recorded();
     void a_watched_search_announces_its_new_ads_in_the_background();
     void a_refused_store_leaves_a_working_window();
     void the_filter_panel_stays_whole_with_the_store();
@@ -355,6 +360,32 @@ void SavedSearchesTest::closing_while_a_record_waits_keeps_the_run() {
     Store store(file);
     QCOMPARE(store.find_search(quorvane::WINDOW_SEARCH_NAME)->run_count, 2);
     QCOMPARE(store.history().size(), 3u);  // A at 520 and at 450, B at 300
+}
+
+void SavedSearchesTest::a_cancelled_search_is_not_recorded() {
+    // Every host answers long after the test: the engine's search runs until it is cancelled.
+    FakeWeb web({{"routes", nlohmann::json::array()},
+                 {"default", {{"status", 200}, {"body", "<html></html>"}, {"delay", 20}}}});
+    quorvane::EngineSettings settings;
+    settings.http = web.http_settings();
+    TestWindow w({}, settings);
+    QVERIFY(w.search({ad("A", 520)}));
+    QVERIFY(w.search({ad("A", 450), ad("B", 300)}));
+    QCOMPARE(w.row_of("https://example.org/B")[0], std::string("Nouveau · B"));
+
+    // Cancelled, it shows the same ads again: nothing is new for it, nor for the next search.
+    w->set_search_function([ads = w.ads](SearchEngine& engine, const SearchRequest& request) {
+        engine.search(request);
+        return ads->search(request);
+    });
+    w->refresh_search();
+    w->cancel_search();
+    QVERIFY(QTest::qWaitFor([&] { return !w->searching(); }, 20000));
+    QVERIFY(w.marked());
+    QVERIFY(w->results_label()->text().endsWith("(recherche annulée)"));
+    QCOMPARE(w.row_of("https://example.org/B")[0], std::string("B"));
+    QCOMPARE(w.row_of("https://example.org/A")[4], std::string("450 €"));
+    QCOMPARE(w.store().find_search(quorvane::WINDOW_SEARCH_NAME)->run_count, 2);
 }
 
 void SavedSearchesTest::a_watched_search_announces_its_new_ads_in_the_background() {
