@@ -36,6 +36,9 @@ struct StoreSettings {
 // search of the window recorded and its rows marked (new ads, price drops, good deals), and
 // the watched searches run in the background with a notification for their new ads. A store
 // that cannot be opened is said once in the panel; the window then works without it.
+// The records and the queries behind the marks run on a StoreWorker, the watch on its own
+// thread; only the opening and the panel's own small operations (its list, saving, renaming,
+// deleting a saved search) use the store from the user-interface thread.
 class StoreFeatures : public QObject {
     Q_OBJECT
 
