@@ -63,7 +63,7 @@ class StoreFeatures : public QObject {
     // through rows_marked().
     MarkedRows news_of(const QString& search);
     // The marks of the rows last asked for are still to come.
-    bool marking() const { return marking_; }
+    bool _marking() const { return marking_; }
 
     void set_notifier(Notifier notifier) { notifier_ = std::move(notifier); }
     Store* store() const { return store_.get(); }

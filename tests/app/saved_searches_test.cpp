@@ -99,7 +99,7 @@ struct TestWindow {
     }
     // Waits until the rows last shown have their marks: the record has landed.
     [[nodiscard]] bool marked() const {
-        return QTest::qWaitFor([&] { return !window->store_features()->marking(); }, 10000);
+        return QTest::qWaitFor([&] { return !window->store_features()->_marking(); }, 10000);
     }
     // The displayed cells of the row whose link is `url`.
     quorvane::ResultRow row_of(const std::string& url) const {
@@ -281,7 +281,7 @@ void SavedSearchesTest::the_rows_show_at_once_and_their_marks_when_the_record_la
     QCOMPARE(w->status_line()->text().left(32), QString("3 annonces réelles exploitables "));
     QCOMPARE(w.row_of("https://example.org/B")[0], std::string("B"));
     QCOMPARE(w.row_of("https://example.org/A")[4], std::string("450 €"));
-    QVERIFY(w->store_features()->marking());
+    QVERIFY(w->store_features()->_marking());
     // Sorted meanwhile: the marks find their rows, and the table is sorted with them.
     w->sort_by("Titre");
     QCOMPARE(w->results_model().rows()[1][0], std::string("B"));
@@ -320,7 +320,7 @@ void SavedSearchesTest::only_the_latest_search_gets_its_marks() {
     QCOMPARE(w.row_of("https://example.org/C")[0], std::string("Nouveau · C"));
     // The marks leave the selection as it was.
     QCOMPARE(w->_selected_values().value_or(quorvane::ResultRow{})[0], std::string("Nouveau · C"));
-    QVERIFY(!w->store_features()->marking());
+    QVERIFY(!w->store_features()->_marking());
     QCOMPARE(w.store().find_search(quorvane::WINDOW_SEARCH_NAME)->run_count, 3);
 }
 
@@ -348,7 +348,7 @@ void SavedSearchesTest::closing_while_a_record_waits_keeps_the_run() {
     w.ads->set({ad("A", 450), ad("B", 300)});
     w->refresh_search();
     QVERIFY(QTest::qWaitFor([&] { return !w->searching(); }, 10000));
-    QVERIFY(w->store_features()->marking());
+    QVERIFY(w->store_features()->_marking());
     // The lock goes while the window closes: its worker finishes the record, whose answer
     // never reaches the widgets that are gone.
     std::thread release([&lock] { lock.release(); });
