@@ -130,33 +130,7 @@ bool NestingLimiter::html_rules_apply(const Token& token) const {
 bool NestingLimiter::start(const Token& token) {
     const GumboTag tag = token.tag;
     if (in_foreign_content() && !html_rules_apply(token)) {
-        if (has(tag, BREAKS_OUT) || is_font_breakout(token)) {
-            std::size_t target = stack_.size() - 1;
-            while (stack_[target].space != Namespace::HTML && !is_integration_point(target)) {
-                --target;
-            }
-            // Left out, the tag leaves the SVG or MathML elements open.
-            const std::size_t pending = has(tag, NO_RECONSTRUCT) ? 0 : pending_formatting();
-            if (!has(tag, VOID) && stack_[target].depth + pending + 1 > max_depth_) {
-                return false;
-            }
-            pop_to(target + 1);
-            return start(token);
-        }
-        if (token.self_closing) {
-            return true;
-        }
-        if (tag == GUMBO_TAG_SELECT) {
-            // No SVG or MathML element has this name; gumbo 0.10.1 takes such an element
-            // for an HTML select when it resets its insertion mode, and aborts.
-            foreign_select_left_out_ = true;
-            return false;
-        }
-        if (tag == GUMBO_TAG_A) {
-            push(token, stack_.back().space, false);  // links are kept at any depth
-            return true;
-        }
-        return push_checked(token, stack_.back().space, false);
+        return start_in_foreign_content(token);
     }
     if (!has(tag, HEAD_CONTENT)) {
         body_started_ = true;
@@ -174,20 +148,7 @@ bool NestingLimiter::start(const Token& token) {
         case Mode::SELECT_IN_TABLE:
             return start_in_select(token);
         case Mode::TEMPLATE:
-            if (has(tag, TABLE_PART)) {
-                // The first table part in a template goes right into it.
-                if (stack_.back().depth + 1 > max_depth_) {
-                    return false;
-                }
-                if (tag != GUMBO_TAG_COL) {
-                    push(token, Namespace::HTML, false);
-                }
-                if (has(tag, MARKER)) {
-                    formatting_.push_back({tag, {}, 0, false});
-                }
-                return true;
-            }
-            return start_in_body(token, false);
+            return start_in_template(token);
         case Mode::TABLE:
         case Mode::TABLE_BODY:
         case Mode::ROW:
@@ -195,21 +156,75 @@ bool NestingLimiter::start(const Token& token) {
             return start_in_table(token);
         case Mode::CELL:
         case Mode::CAPTION:
-            if (has(tag, TABLE_PART)) {
-                // Rows and cells go deeper than the caption that they close.
-                if (mode() == Mode::CAPTION &&
-                    (tag == GUMBO_TAG_TR || tag == GUMBO_TAG_TD || tag == GUMBO_TAG_TH) &&
-                    table_depth() + (tag == GUMBO_TAG_TR ? 2 : 3) > max_depth_) {
-                    return false;
-                }
-                close_cell_or_caption();
-                return start(token);
-            }
-            return start_in_body(token, false);
+            return start_in_cell_or_caption(token);
         case Mode::BODY:
             return start_in_body(token, false);
     }
     return true;
+}
+
+bool NestingLimiter::start_in_foreign_content(const Token& token) {
+    const GumboTag tag = token.tag;
+    if (has(tag, BREAKS_OUT) || is_font_breakout(token)) {
+        std::size_t target = stack_.size() - 1;
+        while (stack_[target].space != Namespace::HTML && !is_integration_point(target)) {
+            --target;
+        }
+        // Left out, the tag leaves the SVG or MathML elements open.
+        const std::size_t pending = has(tag, NO_RECONSTRUCT) ? 0 : pending_formatting();
+        if (!has(tag, VOID) && stack_[target].depth + pending + 1 > max_depth_) {
+            return false;
+        }
+        pop_to(target + 1);
+        return start(token);
+    }
+    if (token.self_closing) {
+        return true;
+    }
+    if (tag == GUMBO_TAG_SELECT) {
+        // No SVG or MathML element has this name; gumbo 0.10.1 takes such an element
+        // for an HTML select when it resets its insertion mode, and aborts.
+        foreign_select_left_out_ = true;
+        return false;
+    }
+    if (tag == GUMBO_TAG_A) {
+        push(token, stack_.back().space, false);  // links are kept at any depth
+        return true;
+    }
+    return push_checked(token, stack_.back().space, false);
+}
+
+bool NestingLimiter::start_in_template(const Token& token) {
+    const GumboTag tag = token.tag;
+    if (!has(tag, TABLE_PART)) {
+        return start_in_body(token, false);
+    }
+    // The first table part in a template goes right into it.
+    if (stack_.back().depth + 1 > max_depth_) {
+        return false;
+    }
+    if (tag != GUMBO_TAG_COL) {
+        push(token, Namespace::HTML, false);
+    }
+    if (has(tag, MARKER)) {
+        formatting_.push_back({tag, {}, 0, false});
+    }
+    return true;
+}
+
+bool NestingLimiter::start_in_cell_or_caption(const Token& token) {
+    const GumboTag tag = token.tag;
+    if (!has(tag, TABLE_PART)) {
+        return start_in_body(token, false);
+    }
+    // Rows and cells go deeper than the caption that they close.
+    if (mode() == Mode::CAPTION &&
+        (tag == GUMBO_TAG_TR || tag == GUMBO_TAG_TD || tag == GUMBO_TAG_TH) &&
+        table_depth() + (tag == GUMBO_TAG_TR ? 2 : 3) > max_depth_) {
+        return false;
+    }
+    close_cell_or_caption();
+    return start(token);
 }
 
 bool NestingLimiter::start_in_select(const Token& token) {
@@ -369,6 +384,41 @@ bool NestingLimiter::start_in_body(const Token& token, bool foster) {
         saved_stack = stack_;
         saved_formatting = formatting_;
     }
+    if (!close_before_opening(token, foster)) {
+        return false;
+    }
+    if (is_leaf(token)) {
+        return start_leaf(token, foster);
+    }
+    const bool reconstructs = !has(tag, NO_RECONSTRUCT);
+    const std::size_t pending = reconstructs ? pending_formatting() : 0;
+    if (tag != GUMBO_TAG_A && insertion_depth(foster) + pending + 1 > max_depth_) {
+        if (tag == GUMBO_TAG_FORM && !in_template) {
+            form_open_ = false;
+        }
+        if (!saved_stack.empty()) {
+            stack_ = std::move(saved_stack);
+            formatting_ = std::move(saved_formatting);
+        }
+        return false;
+    }
+    if (reconstructs) {
+        reconstruct(foster, true);
+    }
+    const Namespace space = tag == GUMBO_TAG_SVG    ? Namespace::SVG
+                            : tag == GUMBO_TAG_MATH ? Namespace::MATHML
+                                                    : Namespace::HTML;
+    push(token, space, foster);
+    if (has(tag, FORMATTING)) {
+        add_formatting(token);
+    } else if (has(tag, MARKER)) {
+        formatting_.push_back({tag, {}, 0, false});
+    }
+    return true;
+}
+
+bool NestingLimiter::close_before_opening(const Token& token, bool foster) {
+    const GumboTag tag = token.tag;
     if (has(tag, CLOSES_P) && tag != GUMBO_TAG_TABLE) {
         close_p_in_button_scope();
     }
@@ -407,57 +457,33 @@ bool NestingLimiter::start_in_body(const Token& token, bool foster) {
             return false;
         }
     }
-    const bool reconstructs = !has(tag, NO_RECONSTRUCT);
-    if (has(tag, VOID) || has(tag, RAW_TEXT) || tag == GUMBO_TAG_PLAINTEXT ||
-        (token.self_closing && (tag == GUMBO_TAG_SVG || tag == GUMBO_TAG_MATH))) {
-        // Leaves: kept at any depth, so that what follows keeps its meaning.
-        if (tag == GUMBO_TAG_ISINDEX && insertion_depth(foster) + 3 > max_depth_) {
-            return false;  // the parser makes a form, a label and an input of it
-        }
-        if (reconstructs) {
-            reconstruct(foster, true);
-        }
-        if (tag == GUMBO_TAG_PLAINTEXT) {
-            push(token, Namespace::HTML, foster);
-        }
-        return true;
+    return true;
+}
+
+bool NestingLimiter::is_leaf(const Token& token) {
+    const GumboTag tag = token.tag;
+    return has(tag, VOID) || has(tag, RAW_TEXT) || tag == GUMBO_TAG_PLAINTEXT ||
+           (token.self_closing && (tag == GUMBO_TAG_SVG || tag == GUMBO_TAG_MATH));
+}
+
+bool NestingLimiter::start_leaf(const Token& token, bool foster) {
+    const GumboTag tag = token.tag;
+    if (tag == GUMBO_TAG_ISINDEX && insertion_depth(foster) + 3 > max_depth_) {
+        return false;  // the parser makes a form, a label and an input of it
     }
-    const std::size_t pending = reconstructs ? pending_formatting() : 0;
-    if (tag != GUMBO_TAG_A && insertion_depth(foster) + pending + 1 > max_depth_) {
-        if (tag == GUMBO_TAG_FORM && !in_template) {
-            form_open_ = false;
-        }
-        if (!saved_stack.empty()) {
-            stack_ = std::move(saved_stack);
-            formatting_ = std::move(saved_formatting);
-        }
-        return false;
-    }
-    if (reconstructs) {
+    if (!has(tag, NO_RECONSTRUCT)) {
         reconstruct(foster, true);
     }
-    const Namespace space = tag == GUMBO_TAG_SVG    ? Namespace::SVG
-                            : tag == GUMBO_TAG_MATH ? Namespace::MATHML
-                                                    : Namespace::HTML;
-    push(token, space, foster);
-    if (has(tag, FORMATTING)) {
-        add_formatting(token);
-    } else if (has(tag, MARKER)) {
-        formatting_.push_back({tag, {}, 0, false});
+    if (tag == GUMBO_TAG_PLAINTEXT) {
+        push(token, Namespace::HTML, foster);
     }
     return true;
 }
 
 void NestingLimiter::end(const Token& token) {
     const GumboTag tag = token.tag;
-    if (in_foreign_content()) {
-        // The nearest open SVG or MathML element of that name, unless an HTML one is nearer.
-        for (std::size_t i = stack_.size(); i-- > 0 && stack_[i].space != Namespace::HTML;) {
-            if (matches(stack_[i], tag)) {
-                pop_to(i);
-                return;
-            }
-        }
+    if (in_foreign_content() && close_foreign_element(tag)) {
+        return;
     }
     switch (mode()) {
         case Mode::NOSCRIPT:
@@ -470,26 +496,7 @@ void NestingLimiter::end(const Token& token) {
             return;
         case Mode::SELECT:
         case Mode::SELECT_IN_TABLE:
-            if (tag == GUMBO_TAG_OPTION || tag == GUMBO_TAG_OPTGROUP) {
-                if (stack_.back().tag == GUMBO_TAG_OPTION &&
-                    (tag == GUMBO_TAG_OPTION ||
-                     (stack_.size() > 1 && stack_[stack_.size() - 2].tag == tag))) {
-                    pop_to(stack_.size() - 1);
-                }
-                if (stack_.back().tag == tag) {
-                    pop_to(stack_.size() - 1);
-                }
-            } else if (tag == GUMBO_TAG_SELECT ||
-                       (mode() == Mode::SELECT_IN_TABLE &&
-                        (has(tag, TABLE_PART) || tag == GUMBO_TAG_TABLE) && tag != GUMBO_TAG_COL &&
-                        tag != GUMBO_TAG_COLGROUP && find_in_scope(tag, tag, true) != NONE)) {
-                pop_to(find_last(GUMBO_TAG_SELECT));
-                if (tag != GUMBO_TAG_SELECT) {
-                    end(token);
-                }
-            } else if (tag == GUMBO_TAG_TEMPLATE) {
-                end_in_body(token);
-            }
+            end_in_select(token);
             return;
         case Mode::COLUMN_GROUP:
             if (tag != GUMBO_TAG_COL) {
@@ -535,6 +542,40 @@ void NestingLimiter::end(const Token& token) {
     end_in_body(token);
 }
 
+bool NestingLimiter::close_foreign_element(GumboTag tag) {
+    for (std::size_t i = stack_.size(); i-- > 0 && stack_[i].space != Namespace::HTML;) {
+        if (matches(stack_[i], tag)) {
+            pop_to(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void NestingLimiter::end_in_select(const Token& token) {
+    const GumboTag tag = token.tag;
+    if (tag == GUMBO_TAG_OPTION || tag == GUMBO_TAG_OPTGROUP) {
+        if (stack_.back().tag == GUMBO_TAG_OPTION &&
+            (tag == GUMBO_TAG_OPTION ||
+             (stack_.size() > 1 && stack_[stack_.size() - 2].tag == tag))) {
+            pop_to(stack_.size() - 1);
+        }
+        if (stack_.back().tag == tag) {
+            pop_to(stack_.size() - 1);
+        }
+    } else if (tag == GUMBO_TAG_SELECT ||
+               (mode() == Mode::SELECT_IN_TABLE &&
+                (has(tag, TABLE_PART) || tag == GUMBO_TAG_TABLE) && tag != GUMBO_TAG_COL &&
+                tag != GUMBO_TAG_COLGROUP && find_in_scope(tag, tag, true) != NONE)) {
+        pop_to(find_last(GUMBO_TAG_SELECT));
+        if (tag != GUMBO_TAG_SELECT) {
+            end(token);
+        }
+    } else if (tag == GUMBO_TAG_TEMPLATE) {
+        end_in_body(token);
+    }
+}
+
 void NestingLimiter::end_in_body(const Token& token) {
     const GumboTag tag = token.tag;
     if (tag == GUMBO_TAG_BODY || tag == GUMBO_TAG_HTML || tag == GUMBO_TAG_BR ||
@@ -550,46 +591,58 @@ void NestingLimiter::end_in_body(const Token& token) {
         return;
     }
     if (tag == GUMBO_TAG_FORM) {
-        const std::size_t form = find_in_scope(GUMBO_TAG_FORM, GUMBO_TAG_FORM);
-        if (find_last(GUMBO_TAG_TEMPLATE) != NONE) {
-            pop_to(form);
-            return;
-        }
-        form_open_ = false;
-        if (form != NONE) {
-            // The end tags that the parser implies close first; then the form alone leaves.
-            while (stack_.size() - 1 > form && has_implied_end_tag(stack_.back())) {
-                pop_to(stack_.size() - 1);
-            }
-            remove_from_stack(form, form + 1);
-        }
+        end_form();
         return;
     }
     if (has(tag, SCOPED_END)) {
-        std::size_t target = NONE;
-        if (tag == GUMBO_TAG_P) {
-            target = find_in_scope(GUMBO_TAG_P, GUMBO_TAG_BUTTON);
-        } else if (tag == GUMBO_TAG_LI) {
-            target = find_in_scope(GUMBO_TAG_LI, GUMBO_TAG_OL, false, GUMBO_TAG_UL);
-        } else if (is_heading(tag)) {
-            for (std::size_t i = stack_.size(); i-- > 0 && target == NONE;) {
-                if (stack_[i].space == Namespace::HTML && is_heading(stack_[i].tag)) {
-                    target = i;
-                } else if (is_scope_boundary(stack_[i])) {
-                    break;
-                }
-            }
-        } else {
-            target = find_in_scope(tag, tag);
-        }
+        const std::size_t target = scoped_end_target(tag);
         pop_to(target);
         if (target != NONE && has(tag, MARKER)) {
             clear_to_marker();
         }
         return;
     }
-    // Any other end tag closes the nearest element of its name unless a special one is
-    // nearer.
+    end_any_other(tag);
+}
+
+void NestingLimiter::end_form() {
+    const std::size_t form = find_in_scope(GUMBO_TAG_FORM, GUMBO_TAG_FORM);
+    if (find_last(GUMBO_TAG_TEMPLATE) != NONE) {
+        pop_to(form);
+        return;
+    }
+    form_open_ = false;
+    if (form != NONE) {
+        // The end tags that the parser implies close first; then the form alone leaves.
+        while (stack_.size() - 1 > form && has_implied_end_tag(stack_.back())) {
+            pop_to(stack_.size() - 1);
+        }
+        remove_from_stack(form, form + 1);
+    }
+}
+
+std::size_t NestingLimiter::scoped_end_target(GumboTag tag) const {
+    if (tag == GUMBO_TAG_P) {
+        return find_in_scope(GUMBO_TAG_P, GUMBO_TAG_BUTTON);
+    }
+    if (tag == GUMBO_TAG_LI) {
+        return find_in_scope(GUMBO_TAG_LI, GUMBO_TAG_OL, false, GUMBO_TAG_UL);
+    }
+    if (is_heading(tag)) {
+        for (std::size_t i = stack_.size(); i-- > 0;) {
+            if (stack_[i].space == Namespace::HTML && is_heading(stack_[i].tag)) {
+                return i;
+            }
+            if (is_scope_boundary(stack_[i])) {
+                break;
+            }
+        }
+        return NONE;
+    }
+    return find_in_scope(tag, tag);
+}
+
+void NestingLimiter::end_any_other(GumboTag tag) {
     if (!stack_.holds_html(tag)) {
         return;
     }
@@ -631,42 +684,46 @@ void NestingLimiter::end_formatting(GumboTag tag) {
             formatting_.erase(formatting_.begin() + static_cast<std::ptrdiff_t>(entry));
             return;
         }
-        // Up to three elements below the furthest block: formatting ones move with it,
-        // others leave the stack.
-        std::size_t moved_from = block;
-        for (int step = 0; step < 3 && moved_from - 1 > element; ++step) {
-            if (on_formatting_list(stack_[moved_from - 1])) {
-                --moved_from;
-            } else {
-                stack_.erase(moved_from - 1, moved_from);
-                --moved_from;
-                --block;
-            }
-        }
-        // Formatting elements further down stay open where they are, but gumbo no longer
-        // acts on their end tags.
-        for (std::size_t i = element + 1; i < moved_from; ++i) {
-            forget_entry(stack_[i].formatting);
-        }
-        const std::size_t old_block_depth = stack_[block].depth;
-        std::size_t depth = stack_[element - 1].depth;
-        if (is_foster_target(stack_[element - 1])) {
-            depth = table_depth() - 1;
-        }
-        for (std::size_t i = moved_from; i <= block; ++i) {
-            stack_[i].depth = ++depth;
-        }
-        // The copy of the formatting element goes right above the furthest block; what
-        // the block held is now one level deeper than the block.
-        OpenElement copy = stack_[element];
-        copy.depth = stack_[block].depth + 1;
-        const std::size_t shift_base = old_block_depth;
-        for (std::size_t i = block + 1; i < stack_.size(); ++i) {
-            stack_[i].depth = stack_[i].depth - shift_base + copy.depth;
-        }
-        stack_.insert(block + 1, copy);
-        stack_.erase(element, element + 1);
+        move_furthest_block(element, block);
     }
+}
+
+void NestingLimiter::move_furthest_block(std::size_t element, std::size_t block) {
+    // Up to three elements below the furthest block: formatting ones move with it, others
+    // leave the stack.
+    std::size_t moved_from = block;
+    for (int step = 0; step < 3 && moved_from - 1 > element; ++step) {
+        if (on_formatting_list(stack_[moved_from - 1])) {
+            --moved_from;
+        } else {
+            stack_.erase(moved_from - 1, moved_from);
+            --moved_from;
+            --block;
+        }
+    }
+    // Formatting elements further down stay open where they are, but gumbo no longer
+    // acts on their end tags.
+    for (std::size_t i = element + 1; i < moved_from; ++i) {
+        forget_entry(stack_[i].formatting);
+    }
+    const std::size_t old_block_depth = stack_[block].depth;
+    std::size_t depth = stack_[element - 1].depth;
+    if (is_foster_target(stack_[element - 1])) {
+        depth = table_depth() - 1;
+    }
+    for (std::size_t i = moved_from; i <= block; ++i) {
+        stack_[i].depth = ++depth;
+    }
+    // The copy of the formatting element goes right above the furthest block; what
+    // the block held is now one level deeper than the block.
+    OpenElement copy = stack_[element];
+    copy.depth = stack_[block].depth + 1;
+    const std::size_t shift_base = old_block_depth;
+    for (std::size_t i = block + 1; i < stack_.size(); ++i) {
+        stack_[i].depth = stack_[i].depth - shift_base + copy.depth;
+    }
+    stack_.insert(block + 1, copy);
+    stack_.erase(element, element + 1);
 }
 
 bool NestingLimiter::has_implied_end_tag(const OpenElement& open) {

@@ -74,7 +74,17 @@ class __attribute__((visibility("hidden"))) NestingLimiter {
     // Whether a start tag is handled by the HTML rules rather than as SVG or MathML content.
     bool html_rules_apply(const Token& token) const;
 
+    // Whether the start tag stays, by the rules of the insertion mode.
     bool start(const Token& token);
+
+    // A start tag in SVG or MathML content; one that breaks out of it first closes the SVG and
+    // MathML elements.
+    bool start_in_foreign_content(const Token& token);
+
+    bool start_in_template(const Token& token);
+
+    // A table part closes the cell or caption and is handled again.
+    bool start_in_cell_or_caption(const Token& token);
 
     bool start_in_select(const Token& token);
 
@@ -88,9 +98,39 @@ class __attribute__((visibility("hidden"))) NestingLimiter {
 
     bool start_in_body(const Token& token, bool foster);
 
+    // Closes what a start tag in body closes before it opens: a paragraph, a list item, a
+    // heading, a button, an option, ruby text, a link, a nobr. False when the tag is left out.
+    bool close_before_opening(const Token& token, bool foster);
+
+    // Leaves: kept at any depth, so that what follows keeps its meaning.
+    static bool is_leaf(const Token& token);
+
+    bool start_leaf(const Token& token, bool foster);
+
+    // Closes what the end tag closes, by the rules of the insertion mode.
     void end(const Token& token);
 
+    // Closes the nearest open SVG or MathML element of that name, unless an HTML one is
+    // nearer; false when there is none.
+    bool close_foreign_element(GumboTag tag);
+
+    // Options close at their end tags; the select at its own, or in a table at the end tag of
+    // an open table part.
+    void end_in_select(const Token& token);
+
     void end_in_body(const Token& token);
+
+    // A form closes alone, after the elements whose end tags the parser implies; in a template,
+    // with every element above it.
+    void end_form();
+
+    // The element that the end tag of a paragraph, list item, heading, block or marker closes
+    // with those above it, or NONE.
+    std::size_t scoped_end_target(GumboTag tag) const;
+
+    // Any other end tag closes the nearest element of its name unless a special one is
+    // nearer.
+    void end_any_other(GumboTag tag);
 
     bool is_special(const OpenElement& open) const;
 
@@ -100,6 +140,10 @@ class __attribute__((visibility("hidden"))) NestingLimiter {
     // under the element below the formatting element; a copy of the formatting element opens
     // in the furthest block and holds what it held.
     void end_formatting(GumboTag tag);
+
+    // One round of it: the furthest block at `block` moves under the element below the
+    // formatting element at `element`, and the copy of the formatting element opens in it.
+    void move_furthest_block(std::size_t element, std::size_t block);
 
     static bool has_implied_end_tag(const OpenElement& open);
 
