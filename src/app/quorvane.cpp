@@ -87,6 +87,9 @@ Quorvane::Quorvane(const nlohmann::json& sounds_enabled, EngineSettings engine_s
         [this] { return search_run_->running(); }, this);
     connect(store_features_, &StoreFeatures::search_wanted, this, &Quorvane::refresh_search);
     connect(store_features_, &StoreFeatures::news_wanted, this, &Quorvane::show_watch_news);
+    connect(store_features_, &StoreFeatures::rows_marked, this, [this](const MarkedRows& marked) {
+        table_->mark_rows(marked.rows, marked.price_tooltips);
+    });
     _restore_layout();
     connect(search_run_.get(), &SearchRun::completed, this, &Quorvane::_show_results);
     connect(search_run_.get(), &SearchRun::failed, this, &Quorvane::_show_failure);
@@ -314,9 +317,15 @@ std::optional<std::int64_t> Quorvane::_int_or_none(const QString& text) {
 }
 
 void Quorvane::populate(const std::vector<Listing>& listings) {
-    MarkedRows marked = store_features_->rows_for(listings);
-    table_->set_rows(std::move(marked.rows));
-    table_->set_price_tooltips(std::move(marked.price_tooltips));
+    _show_rows(listings);
+    store_features_->mark(listings);
+}
+
+// What a search shows at once: its rows, without marks yet, and the counters.
+void Quorvane::_show_rows(const std::vector<Listing>& listings) {
+    MarkedRows unmarked = marked_rows(listings, {}, {}, {});
+    table_->set_rows(std::move(unmarked.rows));
+    table_->set_price_tooltips({});
 
     const Stats stats = engine_.stats(listings);
     for (const auto& [name, label] : stat_labels_) {
@@ -332,7 +341,7 @@ void Quorvane::populate(const std::vector<Listing>& listings) {
 }
 
 void Quorvane::show_watch_news(const QString& search) {
-    MarkedRows marked = store_features_->news_of(search);
+    MarkedRows marked = store_features_->news_of(search);  // the deal marks follow
     const QString shown =
         QStringLiteral("%1 nouveautés de « %2 »").arg(marked.rows.size()).arg(search);
     table_->set_rows(std::move(marked.rows));
@@ -346,10 +355,12 @@ void Quorvane::show_watch_news(const QString& search) {
 
 void Quorvane::_show_results(const std::vector<Listing>& listings, bool cancelled) {
     results_ = listings;
-    if (!cancelled) {
-        store_features_->record(results_, engine_);  // a cancelled search proves nothing
+    _show_rows(results_);
+    if (cancelled) {
+        store_features_->mark(results_);  // a cancelled search proves nothing: not recorded
+    } else {
+        store_features_->record(results_, engine_);
     }
-    populate(results_);
     outcomes_ = quorvane::platform_outcomes(engine_.status_snapshot(), engine_.errors_snapshot(),
                                             engine_.links_snapshot(), results_);
     details_button_->setEnabled(!outcomes_.empty());

@@ -57,6 +57,7 @@ class Quorvane : public QMainWindow {
     // Search run: does nothing while a search runs.
     void refresh_search();
     static std::optional<std::int64_t> _int_or_none(const QString& text);
+    // Shows the rows and counters of `listings`; their deal marks follow.
     void populate(const std::vector<Listing>& listings);
     void reset_filters();
     void quick_brand(const QString& brand);
@@ -117,6 +118,7 @@ class Quorvane : public QMainWindow {
     void _build_ui();
     QWidget* _build_results_area();
     QWidget* _build_bottom_bar();
+    void _show_rows(const std::vector<Listing>& listings);
     void _show_results(const std::vector<Listing>& listings, bool cancelled);
     QString _details_summary(bool cancelled) const;
     void _show_failure(const QString& message);

@@ -13,6 +13,25 @@ void ResultsModel::set_rows(std::vector<ResultRow> rows) {
     endResetModel();
 }
 
+void ResultsModel::mark_rows(std::vector<ResultRow> marked,
+                             std::map<std::string, std::string> tooltips) {
+    const auto link = static_cast<std::size_t>(result_column_index("Lien"));
+    std::multimap<std::string, ResultRow> by_link;  // the same link twice: taken in order
+    for (ResultRow& row : marked) {
+        by_link.emplace(row[link], std::move(row));
+    }
+    for (ResultRow& row : rows_) {
+        if (const auto found = by_link.find(row[link]); found != by_link.end()) {
+            row = std::move(found->second);
+            by_link.erase(found);
+        }
+    }
+    price_tooltips_ = std::move(tooltips);
+    if (!rows_.empty()) {
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    }
+}
+
 int ResultsModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }

@@ -47,6 +47,10 @@ class ResultsModel : public QAbstractTableModel {
     void set_price_tooltips(std::map<std::string, std::string> by_link) {
         price_tooltips_ = std::move(by_link);
     }
+    // The same ads again with their marks, in any order: each row takes the cells of the
+    // marked row with its link where it stands, so that the selection stays. Links that are
+    // not shown are ignored.
+    void mark_rows(std::vector<ResultRow> marked, std::map<std::string, std::string> tooltips);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

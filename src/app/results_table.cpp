@@ -85,6 +85,14 @@ void ResultsTable::set_rows(std::vector<ResultRow> rows) {
     model_->set_rows(std::move(rows));
 }
 
+void ResultsTable::mark_rows(std::vector<ResultRow> marked,
+                             std::map<std::string, std::string> tooltips) {
+    model_->mark_rows(std::move(marked), std::move(tooltips));
+    if (header()->isSortIndicatorShown()) {
+        _sort(header()->sortIndicatorSection(), sort_reverse_);
+    }
+}
+
 void ResultsTable::sort_by(const QString& column_title) {
     const int column = result_column_index(to_utf8(column_title));
     if (column < 0) {
@@ -93,7 +101,10 @@ void ResultsTable::sort_by(const QString& column_title) {
     const bool descending = sort_column_ == column_title && !sort_reverse_;
     sort_column_ = column_title;
     sort_reverse_ = descending;
+    _sort(column, descending);
+}
 
+void ResultsTable::_sort(int column, bool descending) {
     std::vector<ResultRow> rows = model_->rows();
     sort_rows(rows, static_cast<std::size_t>(column), descending);
     model_->set_rows(std::move(rows));  // a reset model has no selection

@@ -5,7 +5,9 @@
 #include <array>
 
 class QMenu;
+#include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/results_model.h"
@@ -34,6 +36,10 @@ class ResultsTable : public QTreeView {
     void set_price_tooltips(std::map<std::string, std::string> by_link) {
         model_->set_price_tooltips(std::move(by_link));
     }
+
+    // The marks of the rows shown (ResultsModel::mark_rows); a sorted table stays sorted, as a
+    // mark can change where a row sorts.
+    void mark_rows(std::vector<ResultRow> marked, std::map<std::string, std::string> tooltips);
 
     // Sorts by the column with that title: ascending, or descending on a second click of the
     // same heading. No row is selected afterwards.
@@ -66,6 +72,7 @@ class ResultsTable : public QTreeView {
 
   private:
     void _fit_columns_to_table(int table_width);
+    void _sort(int column, bool descending);
     // The menu opened from the keyboard, at the topmost selected row or the table's corner.
     void _keyboard_context_menu();
 

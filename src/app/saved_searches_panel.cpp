@@ -57,14 +57,15 @@ SavedSearchesPanel::SavedSearchesPanel(Store* store, std::function<SearchRequest
 }
 
 void SavedSearchesPanel::reload() {
+    std::vector<SavedSearch> searches;  // none when the store failed: its message says why
+    if (store_ != nullptr) {
+        _try([&] { searches = store_->searches(); });
+    }
+    show_searches(searches);
+}
+
+void SavedSearchesPanel::show_searches(const std::vector<SavedSearch>& searches) {
     list_->clear();
-    if (store_ == nullptr) {
-        return;
-    }
-    std::vector<SavedSearch> searches;
-    if (!_try([&] { searches = store_->searches(); })) {
-        return;
-    }
     for (const SavedSearch& search : searches) {
         if (search.name == WINDOW_SEARCH_NAME) {
             continue;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "services/store/store.h"
 
@@ -40,6 +41,8 @@ class SavedSearchesPanel : public QFrame {
     bool set_watching(const QString& name, bool watching);
     // Re-reads the list from the store.
     void reload();
+    // Shows these searches, read from the store elsewhere.
+    void show_searches(const std::vector<SavedSearch>& searches);
 
     // Shows `message` below the list (none: hides the line).
     void say(const QString& message);

@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QSystemTrayIcon>
+#include <utility>
 
 #include "app/filter_panel.h"
 #include "app/qt_text.h"
@@ -62,6 +63,11 @@ StoreFeatures::StoreFeatures(const StoreSettings& settings, const EngineSettings
             sound_.success();
         }
     };
+    worker_ = std::make_unique<StoreWorker>(store_->file());
+    connect(worker_.get(), &StoreWorker::failed, this, [this](const QString& message) {
+        status_line_->setText(message);
+        marking_ = false;  // the marks that job was to bring will not come
+    });
     watch_ = std::make_unique<BackgroundWatch>(store_->file(), engine_settings, std::move(busy));
     connect(watch_.get(), &BackgroundWatch::found, this, &StoreFeatures::_announce);
     connect(
@@ -75,66 +81,105 @@ StoreFeatures::StoreFeatures(const StoreSettings& settings, const EngineSettings
 StoreFeatures::~StoreFeatures() = default;
 
 void StoreFeatures::record(const std::vector<Listing>& listings, const SearchEngine& engine) {
-    last_events_.clear();
-    if (store_ == nullptr) {
+    if (worker_ == nullptr) {
         return;
     }
-    const SearchRequest request = filters_->request();
-    try {
-        std::string name;
-        if (chosen_ && chosen_->request == request && store_->find_search(chosen_->name)) {
-            name = chosen_->name;
-        } else {
-            SavedSearch window = store_->find_search(WINDOW_SEARCH_NAME).value_or(SavedSearch{});
-            window.name = std::string(WINDOW_SEARCH_NAME);
-            window.request = request;
-            window.notify = false;
-            store_->save_search(window);
-            name = window.name;
+    const std::uint64_t ticket = ++ticket_;
+    marking_ = true;
+    // What the worker needs of the engine and of the widgets is taken now: the next search
+    // may start before the record runs.
+    PlatformAnswers answers;
+    answers.page_statuses = engine.page_statuses_snapshot();
+    const bool failed = every_platform_failed(engine);
+    auto shown = std::make_shared<const std::vector<Listing>>(listings);
+    worker_->post(StoreWorker::Kind::write, [this, ticket, shown, answers = std::move(answers),
+                                             failed, request = filters_->request(),
+                                             chosen = chosen_](Store& store) {
+        QString error;
+        std::vector<AdEvent> events;
+        try {
+            std::string name;
+            if (chosen && chosen->request == request && store.find_search(chosen->name)) {
+                name = chosen->name;
+            } else {
+                SavedSearch window = store.find_search(WINDOW_SEARCH_NAME).value_or(SavedSearch{});
+                window.name = std::string(WINDOW_SEARCH_NAME);
+                window.request = request;
+                window.notify = false;
+                store.save_search(window);
+                name = window.name;
+            }
+            if (failed) {
+                store.record_failed_run(name, answers);  // a failure is no starting point
+            } else if (RunRecord record = store.record_run(name, *shown, answers);
+                       !record.first_run) {
+                events = std::move(record.events);
+            }
+        } catch (const StoreError& caught) {
+            error = to_qstring(caught.what());
         }
-        PlatformAnswers answers;
-        answers.page_statuses = engine.page_statuses_snapshot();
-        if (every_platform_failed(engine)) {
-            store_->record_failed_run(name, answers);  // a failure is no starting point
-            return;
+        std::optional<std::vector<SavedSearch>> searches;
+        try {
+            searches = store.searches();
+        } catch (const StoreError&) {
+            // The list stays as it was; the panel's own next reload says why.
         }
-        const RunRecord record = store_->record_run(name, listings, answers);
-        if (!record.first_run) {
-            last_events_ = record.events;
-        }
-    } catch (const StoreError& error) {
-        status_line_->setText(to_qstring(error.what()));
-    }
-    if (panel_ != nullptr) {
-        panel_->reload();
+        return [this, ticket, shown, error, events = std::move(events),
+                searches = std::move(searches)]() mutable {
+            if (!error.isEmpty()) {
+                status_line_->setText(error);
+            }
+            if (searches) {
+                panel_->show_searches(*searches);
+            }
+            _mark(ticket, shown, std::move(events));
+        };
+    });
+}
+
+void StoreFeatures::mark(const std::vector<Listing>& listings) {
+    if (worker_ != nullptr) {
+        _mark(++ticket_, std::make_shared<const std::vector<Listing>>(listings), {});
     }
 }
 
-MarkedRows StoreFeatures::rows_for(const std::vector<Listing>& listings) const {
-    return marked_rows(listings, last_events_, _model_prices(), deals_);
-}
-
-MarkedRows StoreFeatures::news_of(const QString& search) const {
+MarkedRows StoreFeatures::news_of(const QString& search) {
     const auto found = news_.find(search);
-    if (found == news_.end()) {
-        return {};
+    const std::vector<AdEvent> events =
+        found == news_.end() ? std::vector<AdEvent>{} : found->second;
+    auto listings = std::make_shared<std::vector<Listing>>();
+    for (const AdEvent& event : events) {
+        listings->push_back(event.listing);
     }
-    std::vector<Listing> listings;
-    for (const AdEvent& event : found->second) {
-        listings.push_back(event.listing);
+    MarkedRows marked = marked_rows(*listings, events, {}, deals_);
+    if (worker_ != nullptr) {
+        _mark(++ticket_, std::move(listings), events);
     }
-    return marked_rows(listings, found->second, _model_prices(), deals_);
+    return marked;
 }
 
-std::vector<ModelPrice> StoreFeatures::_model_prices() const {
-    if (store_ == nullptr) {
-        return {};
+void StoreFeatures::_mark(std::uint64_t ticket, SharedListings listings,
+                          std::vector<AdEvent> events) {
+    if (ticket != ticket_) {
+        return;  // other rows are shown by now
     }
-    try {
-        return store_->model_prices(deals_.min_ads);
-    } catch (const StoreError&) {
-        return {};  // the marks are a help: the rows still show without them
-    }
+    marking_ = true;
+    worker_->post(
+        StoreWorker::Kind::read, [this, ticket, listings = std::move(listings),
+                                  events = std::move(events), deals = deals_](Store& store) {
+            std::vector<ModelPrice> prices;
+            try {
+                prices = store.model_prices(deals.min_ads);
+            } catch (const StoreError&) {
+                // The marks are a help: the rows still get those of the run without the deals.
+            }
+            return [this, ticket, marked = marked_rows(*listings, events, prices, deals)] {
+                if (ticket == ticket_) {
+                    marking_ = false;
+                    emit rows_marked(marked);
+                }
+            };
+        });
 }
 
 void StoreFeatures::_announce(const QString& search, const std::vector<AdEvent>& events) {

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -13,6 +14,7 @@
 #include "app/background_watch.h"
 #include "app/result_marks.h"
 #include "app/saved_searches_panel.h"
+#include "app/store_worker.h"
 #include "services/store/store.h"
 
 class QLabel;
@@ -34,6 +36,9 @@ struct StoreSettings {
 // search of the window recorded and its rows marked (new ads, price drops, good deals), and
 // the watched searches run in the background with a notification for their new ads. A store
 // that cannot be opened is said once in the panel; the window then works without it.
+// The records and the queries behind the marks run on a StoreWorker, the watch on its own
+// thread; only the opening and the panel's own small operations (its list, saving, renaming,
+// deleting a saved search) use the store from the user-interface thread.
 class StoreFeatures : public QObject {
     Q_OBJECT
 
@@ -49,12 +54,16 @@ class StoreFeatures : public QObject {
     StoreFeatures& operator=(const StoreFeatures&) = delete;
 
     // Records a finished search of the window under the saved search it was run from, or the
-    // window's own one, so that the next rows_for() marks what it found.
+    // window's own one, on the store's worker; rows_marked() then brings the marks of its rows
+    // (the new ads and drops this run found, the deals).
     void record(const std::vector<Listing>& listings, const SearchEngine& engine);
-    // The table rows of `listings` with the marks of the last recorded run and the deals.
-    MarkedRows rows_for(const std::vector<Listing>& listings) const;
-    // The new ads and drops a watched search last announced, as rows.
-    MarkedRows news_of(const QString& search) const;
+    // Asks for the marks of rows that are not recorded (a cancelled search's): the deals only.
+    void mark(const std::vector<Listing>& listings);
+    // The new ads and drops a watched search last announced, as rows; their deal marks follow
+    // through rows_marked().
+    MarkedRows news_of(const QString& search);
+    // The marks of the rows last asked for are still to come.
+    bool _marking() const { return marking_; }
 
     void set_notifier(Notifier notifier) { notifier_ = std::move(notifier); }
     Store* store() const { return store_.get(); }
@@ -66,10 +75,15 @@ class StoreFeatures : public QObject {
     void search_wanted();
     // The user asked to see a watched search's new ads (a click on its notification).
     void news_wanted(const QString& search);
+    // The marks of the rows last asked for, by record(), mark() or news_of(): the same ads in
+    // the same order. Never those of an earlier request.
+    void rows_marked(const MarkedRows& marked);
 
   private:
+    using SharedListings = std::shared_ptr<const std::vector<Listing>>;
     void _announce(const QString& search, const std::vector<AdEvent>& events);
-    std::vector<ModelPrice> _model_prices() const;
+    // Marks `listings` with `events` and the deals, on the worker, for the request `ticket`.
+    void _mark(std::uint64_t ticket, SharedListings listings, std::vector<AdEvent> events);
 
     std::unique_ptr<Store> store_;
     DealSettings deals_;
@@ -78,8 +92,12 @@ class StoreFeatures : public QObject {
     SoundService& sound_;
     SavedSearchesPanel* panel_ = nullptr;
     std::unique_ptr<BackgroundWatch> watch_;
+    // The recording and the marks, off this thread; its answers come through the event loop.
+    std::unique_ptr<StoreWorker> worker_;
     std::optional<SavedSearch> chosen_;  // the saved search last run from the panel
-    std::vector<AdEvent> last_events_;
+    // Each request for marks takes the next ticket; only the last one's marks are shown.
+    std::uint64_t ticket_ = 0;
+    bool marking_ = false;
     std::map<QString, std::vector<AdEvent>> news_;
     QString last_announced_;
     Notifier notifier_;

@@ -3,21 +3,27 @@
 #include <QListWidget>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <atomic>
 #include <fstream>
+#include <future>
 #include <mutex>
+#include <thread>
 
 #include "app/background_watch.h"
 #include "app/quorvane.h"
 #include "app/saved_searches_panel.h"
 #include "app_test_support.h"
+#include "services/store/sqlite.h"
+#include "support/fake_web.h"
 
 using quorvane::Listing;
 using quorvane::Quorvane;
 using quorvane::SearchEngine;
 using quorvane::SearchRequest;
 using quorvane::Store;
+using quorvane::testing::FakeWeb;
 using quorvane::testing::recording_sound_output;
 using quorvane::testing::SoundLog;
 using quorvane::testing::TemporaryFolder;
@@ -62,7 +68,9 @@ struct TestWindow {
     std::shared_ptr<CannedAds> ads = std::make_shared<CannedAds>();
     std::unique_ptr<Quorvane> window;
 
-    explicit TestWindow(std::filesystem::path store_file = {}) {
+    explicit TestWindow(
+        std::filesystem::path store_file = {},
+        quorvane::EngineSettings settings = quorvane::testing::offline_engine_settings()) {
         if (store_file.empty()) {
             store_file = folder.path() / "store.sqlite3";
         }
@@ -70,7 +78,7 @@ struct TestWindow {
         quorvane::StoreSettings store;
         store.file = store_file;
         store.watch_poll = std::chrono::milliseconds(50);
-        window = std::make_unique<Quorvane>(true, quorvane::testing::offline_engine_settings(),
+        window = std::make_unique<Quorvane>(true, std::move(settings),
                                             recording_sound_output(sounds, folder.path()), nullptr,
                                             store);
         window->set_search_function([ads = ads](SearchEngine&, const SearchRequest& request) {
@@ -87,7 +95,11 @@ struct TestWindow {
             return false;
         }
         window->refresh_search();
-        return QTest::qWaitFor([&] { return !window->searching(); }, 10000);
+        return QTest::qWaitFor([&] { return !window->searching(); }, 10000) && marked();
+    }
+    // Waits until the rows last shown have their marks: the record has landed.
+    [[nodiscard]] bool marked() const {
+        return QTest::qWaitFor([&] { return !window->store_features()->_marking(); }, 10000);
     }
     // The displayed cells of the row whose link is `url`.
     quorvane::ResultRow row_of(const std::string& url) const {
@@ -98,6 +110,50 @@ struct TestWindow {
         }
         return {};
     }
+};
+
+// Holds the store's write lock from a connection of its own, on a thread of its own, until
+// release(): the window's record waits for it meanwhile (up to the busy time-out, far longer
+// than a test needs).
+class WriteLock {
+  public:
+    explicit WriteLock(const std::filesystem::path& file) {
+        std::promise<void> held;
+        std::future<void> taken = held.get_future();
+        holder_ =
+            std::thread([file, held = std::move(held), released = release_.get_future()]() mutable {
+                Store store(file);
+                quorvane::SavedSearch lock;
+                lock.name = "verrou";
+                store.save_search(lock);
+                // The transaction of a run stays open while its record is delivered.
+                store.record_run("verrou", {ad("verrou", 1)}, {}, quorvane::Shown::leave,
+                                 [&](const quorvane::RunRecord&) {
+                                     held.set_value();
+                                     released.wait();
+                                     return false;  // nothing of it is kept
+                                 });
+            });
+        taken.wait();
+    }
+    ~WriteLock() {
+        release();
+        holder_.join();
+    }
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+
+    void release() {
+        if (!released_) {
+            released_ = true;
+            release_.set_value();
+        }
+    }
+
+  private:
+    std::promise<void> release_;
+    bool released_ = false;
+    std::thread holder_;
 };
 
 QString item_names(const QListWidget& list) {
@@ -117,6 +173,11 @@ class SavedSearchesTest : public QObject {
     void save_rerun_and_delete_a_saved_search();
     void new_ads_and_price_drops_are_marked();
     void a_cheap_ad_of_a_well_known_model_is_a_deal();
+    void the_rows_show_at_once_and_their_marks_when_the_record_lands();
+    void only_the_latest_search_gets_its_marks();
+    void a_store_error_reaches_the_status_line();
+    void closing_while_a_record_waits_keeps_the_run();
+    void a_cancelled_search_is_not_recorded();
     void a_watched_search_announces_its_new_ads_in_the_background();
     void a_refused_store_leaves_a_working_window();
     void the_filter_panel_stays_whole_with_the_store();
@@ -144,6 +205,7 @@ void SavedSearchesTest::save_rerun_and_delete_a_saved_search() {
     QCOMPARE(w->filters().exclude->text(), QString());
     w.panel()->list()->itemClicked(w.panel()->list()->item(0));
     QVERIFY(QTest::qWaitFor([&] { return !w->searching(); }, 10000));
+    QVERIFY(w.marked());
     QCOMPARE(w->filters().query->text(), QString("IC-705"));
     QCOMPARE(w->filters().exclude->text(), QString("panne, pour pièces"));
     QCOMPARE(w.ads->requests.back().exclude, saved->request.exclude);
@@ -205,6 +267,125 @@ void SavedSearchesTest::a_cheap_ad_of_a_well_known_model_is_a_deal() {
     const QString tooltip =
         w->results_model().data(w->results_model().index(row, 4), Qt::ToolTipRole).toString();
     QCOMPARE(tooltip, QString("Prix médian de IC-7300 : 530 € sur 6 annonces"));
+}
+
+void SavedSearchesTest::the_rows_show_at_once_and_their_marks_when_the_record_lands() {
+    TestWindow w;
+    QVERIFY(w.search({ad("A", 520), ad("M", 10)}));
+    WriteLock lock(w.folder.path() / "store.sqlite3");
+    // The record waits for the lock on the store's worker; the window does not.
+    w.ads->set({ad("A", 450), ad("B", 300), ad("M", 10)});
+    w->refresh_search();
+    QVERIFY(QTest::qWaitFor([&] { return !w->searching(); }, 10000));
+    QCOMPARE(w->stat_label("annonces")->text(), QString("3"));
+    QCOMPARE(w->status_line()->text().left(32), QString("3 annonces réelles exploitables "));
+    QCOMPARE(w.row_of("https://example.org/B")[0], std::string("B"));
+    QCOMPARE(w.row_of("https://example.org/A")[4], std::string("450 €"));
+    QVERIFY(w->store_features()->_marking());
+    // Sorted meanwhile: the marks find their rows, and the table is sorted with them.
+    w->sort_by("Titre");
+    QCOMPARE(w->results_model().rows()[1][0], std::string("B"));
+
+    lock.release();
+    QVERIFY(w.marked());
+    QCOMPARE(w.row_of("https://example.org/B")[0], std::string("Nouveau · B"));
+    QCOMPARE(w.row_of("https://example.org/A")[4], std::string("450 € (au lieu de 520 €)"));
+    QCOMPARE(w.row_of("https://example.org/M")[0], std::string("M"));
+    QCOMPARE(w->results_model().rows()[2][0], std::string("Nouveau · B"));
+}
+
+void SavedSearchesTest::only_the_latest_search_gets_its_marks() {
+    TestWindow w;
+    QVERIFY(w.search({ad("A", 520)}));
+    QSignalSpy marks(w->store_features(), &quorvane::StoreFeatures::rows_marked);
+    {
+        // Both records wait for the lock: the first search's answer comes when the second
+        // search's rows are shown.
+        WriteLock lock(w.folder.path() / "store.sqlite3");
+        w.ads->set({ad("A", 450), ad("B", 300)});
+        w->refresh_search();
+        QVERIFY(QTest::qWaitFor([&] { return !w->searching(); }, 10000));
+        w.ads->set({ad("A", 450), ad("B", 300), ad("C", 50)});
+        w->refresh_search();
+        QVERIFY(QTest::qWaitFor([&] { return !w->searching(); }, 10000));
+        // The user picks a row meanwhile.
+        w->tree()->selectionModel()->select(
+            w->results_model().index(2, 0),
+            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    // The first record found B new and A cheaper; for the second, only C is news.
+    QTRY_COMPARE_WITH_TIMEOUT(marks.count(), 1, 10000);
+    QCOMPARE(w.row_of("https://example.org/A")[4], std::string("450 €"));
+    QCOMPARE(w.row_of("https://example.org/B")[0], std::string("B"));
+    QCOMPARE(w.row_of("https://example.org/C")[0], std::string("Nouveau · C"));
+    // The marks leave the selection as it was.
+    QCOMPARE(w->_selected_values().value_or(quorvane::ResultRow{})[0], std::string("Nouveau · C"));
+    QVERIFY(!w->store_features()->_marking());
+    QCOMPARE(w.store().find_search(quorvane::WINDOW_SEARCH_NAME)->run_count, 3);
+}
+
+void SavedSearchesTest::a_store_error_reaches_the_status_line() {
+    TestWindow w;
+    QVERIFY(w.search({ad("A", 520)}));
+    {
+        quorvane::SqliteDatabase db(w.folder.path() / "store.sqlite3");
+        db.execute(
+            "CREATE TRIGGER refuse_ads BEFORE INSERT ON ads "
+            "BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
+    }
+    QVERIFY(w.search({ad("A", 450), ad("B", 300)}));
+    QVERIFY(w->status_line()->text().contains("disque plein"));
+    // Nothing of the run is kept, and its rows show without marks.
+    QCOMPARE(w.store().find_search(quorvane::WINDOW_SEARCH_NAME)->run_count, 1);
+    QCOMPARE(w.row_of("https://example.org/B")[0], std::string("B"));
+}
+
+void SavedSearchesTest::closing_while_a_record_waits_keeps_the_run() {
+    TestWindow w;
+    const auto file = w.folder.path() / "store.sqlite3";
+    QVERIFY(w.search({ad("A", 520)}));
+    WriteLock lock(file);
+    w.ads->set({ad("A", 450), ad("B", 300)});
+    w->refresh_search();
+    QVERIFY(QTest::qWaitFor([&] { return !w->searching(); }, 10000));
+    QVERIFY(w->store_features()->_marking());
+    // The lock goes while the window closes: its worker finishes the record, whose answer
+    // never reaches the widgets that are gone.
+    std::thread release([&lock] { lock.release(); });
+    w->close();
+    w.window.reset();
+    release.join();
+    QTest::qWait(0);  // let any stray answer through the event loop
+
+    Store store(file);
+    QCOMPARE(store.find_search(quorvane::WINDOW_SEARCH_NAME)->run_count, 2);
+    QCOMPARE(store.history().size(), 3u);  // A at 520 and at 450, B at 300
+}
+
+void SavedSearchesTest::a_cancelled_search_is_not_recorded() {
+    // Every host answers long after the test: the engine's search runs until it is cancelled.
+    FakeWeb web({{"routes", nlohmann::json::array()},
+                 {"default", {{"status", 200}, {"body", "<html></html>"}, {"delay", 20}}}});
+    quorvane::EngineSettings settings;
+    settings.http = web.http_settings();
+    TestWindow w({}, settings);
+    QVERIFY(w.search({ad("A", 520)}));
+    QVERIFY(w.search({ad("A", 450), ad("B", 300)}));
+    QCOMPARE(w.row_of("https://example.org/B")[0], std::string("Nouveau · B"));
+
+    // Cancelled, it shows the same ads again: nothing is new for it, nor for the next search.
+    w->set_search_function([ads = w.ads](SearchEngine& engine, const SearchRequest& request) {
+        engine.search(request);
+        return ads->search(request);
+    });
+    w->refresh_search();
+    w->cancel_search();
+    QVERIFY(QTest::qWaitFor([&] { return !w->searching(); }, 20000));
+    QVERIFY(w.marked());
+    QVERIFY(w->results_label()->text().endsWith("(recherche annulée)"));
+    QCOMPARE(w.row_of("https://example.org/B")[0], std::string("B"));
+    QCOMPARE(w.row_of("https://example.org/A")[4], std::string("450 €"));
+    QCOMPARE(w.store().find_search(quorvane::WINDOW_SEARCH_NAME)->run_count, 2);
 }
 
 void SavedSearchesTest::a_watched_search_announces_its_new_ads_in_the_background() {
