@@ -45,6 +45,8 @@ package_test() {
     grep -q libqt6widgets6 <<<"$depends"
     # libcurl and SQLite are opened when first needed, not linked: listed by hand, never NEEDED.
     grep -q 'libcurl4 (>= ' <<<"$depends" && grep -q 'libsqlite3-0 (>= ' <<<"$depends"
+    # Qt's own buttons and dialogs in French.
+    dpkg-deb -f "$deb" Recommends | grep -q qt6-translations-l10n
     desktop-file-validate "$root/usr/share/applications/quorvane.desktop"
     local man_warnings
     man_warnings=$(zcat "$root/usr/share/man/man1/quorvane-cli.1.gz" | groff -man -Tutf8 -ww -z 2>&1)

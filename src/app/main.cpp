@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/app_config.h"
+#include "app/qt_translations.h"
 #include "app/quorvane.h"
 #include "app/resource_root.h"
 
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
         qInstallMessageHandler(keep_qt_quiet);
     }
     QApplication application(argc, argv);
+    quorvane::install_qt_translations(application);  // without them, Qt's texts stay English
     nlohmann::json config;
     try {
         config = quorvane::load_config(quorvane::resource_path("config.json"));

@@ -1,17 +1,10 @@
 #include "app/result_marks.h"
 
-#include <algorithm>
-#include <cctype>
+#include "services/text/classify.h"
 
 namespace quorvane {
 
 namespace {
-
-std::string ascii_lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 constexpr std::size_t TITLE = 0;
 constexpr std::size_t PRICE = 4;
@@ -31,7 +24,7 @@ MarkedRows marked_rows(const std::vector<Listing>& listings, const std::vector<A
     std::map<std::string, const ModelPrice*> median_of;
     for (const ModelPrice& model : model_prices) {
         if (model.ad_count >= deals.min_ads) {
-            median_of.emplace(ascii_lower(model.model), &model);
+            median_of.emplace(model_key(model.model), &model);
         }
     }
 
@@ -49,7 +42,7 @@ MarkedRows marked_rows(const std::vector<Listing>& listings, const std::vector<A
             }
         }
         const auto model =
-            listing.model.empty() ? median_of.end() : median_of.find(ascii_lower(listing.model));
+            listing.model.empty() ? median_of.end() : median_of.find(model_key(listing.model));
         if (model != median_of.end() && listing.price > 0) {
             const ModelPrice& median = *model->second;
             if (static_cast<double>(listing.price) <=

@@ -251,12 +251,11 @@ void SavedSearchesTest::a_cheap_ad_of_a_well_known_model_is_a_deal() {
     w.store().save_search(seed);
     w.store().record_run("seed", seeds);
 
-    // The store keeps models as the engine wrote them: "IC-7300" has six ads once recorded,
-    // 425 to 580, median (520 + 540) / 2 = 530, and 424 is 80 % of it; the marks match models
-    // without case.
+    // Once recorded, "IC-7300" in either case has seven ads, 416 to 580, median 520, and 416 is
+    // 80 % of it.
     QVERIFY(w.search(
-        {ad("cheap", 424, "ic-7300"), ad("fair", 425, "IC-7300"), ad("unknown", 10, "FT-818")}));
-    QCOMPARE(w.row_of("https://example.org/cheap")[4], std::string("424 € · Bonne affaire"));
+        {ad("cheap", 416, "ic-7300"), ad("fair", 425, "IC-7300"), ad("unknown", 10, "FT-818")}));
+    QCOMPARE(w.row_of("https://example.org/cheap")[4], std::string("416 € · Bonne affaire"));
     QCOMPARE(w.row_of("https://example.org/fair")[4], std::string("425 €"));
     QCOMPARE(w.row_of("https://example.org/unknown")[4], std::string("10 €"));
     const auto& rows = w->results_model().rows();
@@ -266,7 +265,7 @@ void SavedSearchesTest::a_cheap_ad_of_a_well_known_model_is_a_deal() {
         rows.begin());
     const QString tooltip =
         w->results_model().data(w->results_model().index(row, 4), Qt::ToolTipRole).toString();
-    QCOMPARE(tooltip, QString("Prix médian de IC-7300 : 530 € sur 6 annonces"));
+    QCOMPARE(tooltip, QString("Prix médian de IC-7300 : 520 € sur 7 annonces"));
 }
 
 void SavedSearchesTest::the_rows_show_at_once_and_their_marks_when_the_record_lands() {

@@ -10,6 +10,7 @@
 
 #include "cli/cli_run.h"
 #include "support/fake_web.h"
+#include "support/network_guard.h"
 #include "support/scoped_environment.h"
 
 namespace {
@@ -274,6 +275,15 @@ TEST(EngineCommands, SearchFailsOnlyWhenNoPlatformAnswered) {
         EXPECT_EQ(run.exit_status, status) << filters[0] << " " << filters[1] << "\n" << run.errors;
         EXPECT_TRUE(run.output_lines.empty());
     }
+}
+
+// A search that a test runs without the fake web's proxy inherits the test's network guard:
+// its requests fail at once, saying where they would have gone.
+TEST(EngineCommands, SearchWithoutTheFakeWebStaysOnThisMachine) {
+    const CliRun run = run_cli({"search", "--query", "yaesu", "--platform", "Subito"});
+    EXPECT_EQ(run.exit_status, 3);
+    EXPECT_THAT(run.errors, HasSubstr("Subito: accès direct impossible (Failed to connect to " +
+                                      std::string(quorvane::testing::OUTSIDE_THE_FAKE_WEB)));
 }
 
 TEST(EngineCommands, LibcurlAndSqliteLoadOnlyForTheCommandsThatUseThem) {

@@ -289,6 +289,28 @@ TEST(Store, ModelPricesAreMediansOfEachAdsLastPrice) {
     EXPECT_EQ(store.model_prices(5).size(), 1u);
 }
 
+// "Jac\u212Ason II" (K KELVIN SIGN) is detected as JAC\u212ASON-II; an ad can also come with a
+// lower-case model. Each model is one group, spelled as its first spelling in byte order.
+TEST(Store, ModelPricesGroupTheSpellingsOfOneModel) {
+    Store store(fresh_store_path());
+    store.save_search(saved("a"));
+    const std::string kelvin_jackson = "JAC\u212ASON-II";
+    store.record_run(
+        "a", {ad("https://x.example/1", 100, "JACKSON-II"),
+              ad("https://x.example/2", 300, kelvin_jackson),
+              ad("https://x.example/3", 200, "JACKSON-II"), ad("https://x.example/4", 50, "ic-705"),
+              ad("https://x.example/5", 70, "IC-705")});
+    const auto prices = store.model_prices();
+    ASSERT_EQ(prices.size(), 2u);
+    EXPECT_EQ(prices[0].model, "IC-705");
+    EXPECT_EQ(prices[0].median_price, 60);
+    EXPECT_EQ(prices[0].ad_count, 2);
+    EXPECT_EQ(prices[1].model, "JACKSON-II");
+    EXPECT_EQ(prices[1].median_price, 200);
+    EXPECT_EQ(prices[1].ad_count, 3);
+    EXPECT_EQ(store.model_prices(3).size(), 1u);
+}
+
 TEST(Store, QuotesAndNulBytesFromTitlesAreStoredAsGiven) {
     Store store(fresh_store_path());
     const std::string name = "l'ami \"Bob\"; DROP TABLE saved_searches; --";

@@ -87,6 +87,16 @@ TEST(DetectModel, LettersMatchOneCharacterEach) {
     }
 }
 
+// The Kelvin sign matches the k of Jackson and, upper case already, stays in the model text:
+// the two spellings are one model by their key. The separator still tells models apart.
+TEST(ModelKey, JoinsTheSpellingsOfOneModel) {
+    const std::string kelvin = detect_model("President Jac\u212Ason II");
+    EXPECT_EQ(kelvin, "JAC\u212ASON-II");
+    EXPECT_EQ(model_key(kelvin), model_key(detect_model("President Jackson II")));
+    EXPECT_EQ(model_key("ic-7300"), model_key("IC-7300"));
+    EXPECT_NE(model_key("IC7300"), model_key("IC-7300"));
+}
+
 TEST(DetectType, FirstRuleWithAKeywordAnywhereDecides) {
     const Case cases[] = {
         {"Micro Icom SM-20 pour IC-7300", "Micro"},

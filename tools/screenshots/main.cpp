@@ -26,6 +26,7 @@
 
 #include "app/generator_window.h"
 #include "app/progress_window.h"
+#include "app/qt_translations.h"
 #include "app/quorvane.h"
 #include "app/search_details_window.h"
 
@@ -225,6 +226,7 @@ bool take_screenshots(const QDir& out) {
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    quorvane::install_qt_translations(application);  // as the program does
     if (argc != 2) {
         std::cerr << "usage: quorvane-screenshots OUTPUT_DIR\n";
         return 2;

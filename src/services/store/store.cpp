@@ -1,12 +1,15 @@
 #include "services/store/store.h"
 
+#include <algorithm>
 #include <ctime>
+#include <map>
 #include <unordered_set>
 
 #include "services/engine/listing_key.h"
 #include "services/store/schema.h"
 #include "services/store/search_request_json.h"
 #include "services/store/transaction.h"
+#include "services/text/classify.h"
 
 namespace quorvane {
 
@@ -294,33 +297,38 @@ std::vector<PriceObservation> Store::history(const std::optional<std::string>& m
 }
 
 std::vector<ModelPrice> Store::model_prices(std::int64_t min_ads) const {
-    Statement rows(db_,
-                   "SELECT model, last_price FROM ads WHERE model <> '' AND last_price > 0 "
-                   "ORDER BY model, last_price");
-    std::vector<ModelPrice> prices;
-    std::vector<std::int64_t> model_prices;
-    std::string model;
-    const auto close_model = [&] {
-        const auto count = static_cast<std::int64_t>(model_prices.size());
-        if (count > 0 && count >= min_ads) {
-            const std::size_t middle = model_prices.size() / 2;
-            const std::int64_t median =
-                count % 2 ? model_prices[middle]
-                          : model_prices[middle - 1] +
-                                (model_prices[middle] - model_prices[middle - 1]) / 2;
-            prices.push_back({model, median, count});
-        }
-        model_prices.clear();
+    Statement rows(db_, "SELECT model, last_price FROM ads WHERE model <> '' AND last_price > 0");
+    // Spellings of one model that differ only in case are one group, spelled as the first of
+    // them in byte order: upper case before lower case, plain letters before look-alike signs.
+    struct Group {
+        std::string model;
+        std::vector<std::int64_t> prices;
     };
+    std::map<std::string, Group> groups;
     while (rows.step()) {
-        std::string row_model = rows.text(0);
-        if (row_model != model) {
-            close_model();
-            model = std::move(row_model);
+        std::string model = rows.text(0);
+        Group& group = groups[model_key(model)];
+        if (group.model.empty() || model < group.model) {
+            group.model = std::move(model);
         }
-        model_prices.push_back(rows.integer(1));
+        group.prices.push_back(rows.integer(1));
     }
-    close_model();
+    std::vector<ModelPrice> prices;
+    for (auto& [key, group] : groups) {
+        std::vector<std::int64_t>& ad_prices = group.prices;
+        const auto count = static_cast<std::int64_t>(ad_prices.size());
+        if (count < min_ads) {
+            continue;
+        }
+        std::sort(ad_prices.begin(), ad_prices.end());
+        const std::size_t middle = ad_prices.size() / 2;
+        const std::int64_t median =
+            count % 2 ? ad_prices[middle]
+                      : ad_prices[middle - 1] + (ad_prices[middle] - ad_prices[middle - 1]) / 2;
+        prices.push_back({std::move(group.model), median, count});
+    }
+    std::sort(prices.begin(), prices.end(),
+              [](const ModelPrice& a, const ModelPrice& b) { return a.model < b.model; });
     return prices;
 }
 

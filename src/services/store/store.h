@@ -144,7 +144,8 @@ class Store {
     // Price observations, newest first; only those of `model` (compared without ASCII case)
     // when given.
     std::vector<PriceObservation> history(const std::optional<std::string>& model = {}) const;
-    // The median price of every model with at least `min_ads` distinct priced ads, by model.
+    // The median price of every model with at least `min_ads` distinct priced ads, by model;
+    // the spellings of one model by model_key are one model.
     std::vector<ModelPrice> model_prices(std::int64_t min_ads = 1) const;
 
     const std::filesystem::path& file() const { return db_.file(); }

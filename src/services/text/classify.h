@@ -27,6 +27,12 @@ std::string detect_brand_in(const NormalizedSearch& search, std::size_t at);
 // spaces turned into hyphens; empty when none matches.
 std::string detect_model(std::string_view text);
 
+// The form in which two spellings of one model compare equal: the lower case by Unicode rules.
+// detect_model upper-cases what it matched, yet a letter that the patterns take for another
+// by its case folding may stay apart: K KELVIN SIGN is upper case already, so "Jac\u212Ason II"
+// gives "JAC\u212ASON-II" beside the "JACKSON-II" of "Jackson II", and both are one model.
+std::string model_key(std::string_view model);
+
 // detect_model by ICU regular expressions of the same patterns, the reference the matcher is
 // checked against.
 std::string detect_model_by_patterns(std::string_view text);

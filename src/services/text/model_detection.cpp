@@ -410,6 +410,10 @@ std::string detect_model(std::string_view text) {
     return first.empty() ? std::string() : model_text(first);
 }
 
+std::string model_key(std::string_view model) {
+    return to_lower(model);
+}
+
 std::string detect_model_by_patterns(std::string_view text) {
     const icu::UnicodeString unicode = to_icu(text);
     for (const auto& pattern : compiled_model_patterns()) {
