@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/qt_text.h"
+#include "app/store_error_text.h"
 
 namespace quorvane {
 
@@ -92,12 +93,12 @@ std::vector<BackgroundWatch::Outcome> BackgroundWatch::_run_due(
                     outcome.events = result.record.events;
                 }
             } catch (const StoreError& error) {
-                outcome.failure = to_qstring(error.what());
+                outcome.failure = to_qstring(store_error_text(error.failure()));
             }
             outcomes.push_back(std::move(outcome));
         }
     } catch (const StoreError& error) {
-        outcomes.push_back({QString(), {}, to_qstring(error.what())});
+        outcomes.push_back({QString(), {}, to_qstring(store_error_text(error.failure()))});
     }
     return outcomes;
 }

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/qt_text.h"
+#include "app/store_error_text.h"
 #include "app/theme.h"
 #include "app/widgets.h"
 
@@ -197,7 +198,7 @@ bool SavedSearchesPanel::_try(const std::function<void()>& change) {
         say({});
         return true;
     } catch (const StoreError& error) {
-        say(to_qstring(error.what()));
+        say(to_qstring(store_error_text(error.failure())));
         return false;
     }
 }

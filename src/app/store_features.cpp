@@ -9,6 +9,7 @@
 #include "app/qt_text.h"
 #include "app/resource_root.h"
 #include "app/sound_service.h"
+#include "app/store_error_text.h"
 #include "services/engine/platform_failures.h"
 
 namespace quorvane {
@@ -27,7 +28,7 @@ StoreFeatures::StoreFeatures(const StoreSettings& settings, const EngineSettings
             store_ = std::make_unique<Store>(settings.file);
         }
     } catch (const StoreError& error) {
-        failure = to_qstring(error.what());
+        failure = to_qstring(store_error_text(error.failure()));
     }
     if (settings.file.empty()) {
         return;  // no store wanted
@@ -116,7 +117,7 @@ void StoreFeatures::record(const std::vector<Listing>& listings, const SearchEng
                 events = std::move(record.events);
             }
         } catch (const StoreError& caught) {
-            error = to_qstring(caught.what());
+            error = to_qstring(store_error_text(caught.failure()));
         }
         std::optional<std::vector<SavedSearch>> searches;
         try {

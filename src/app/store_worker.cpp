@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/qt_text.h"
+#include "app/store_error_text.h"
 
 namespace quorvane {
 
@@ -38,10 +39,16 @@ void StoreWorker::_run() {
                 store.emplace(file_);
             }
             _answer(task.job(*store));
-        } catch (const std::exception& error) {  // a StoreError most of the time
-            _answer([this, message = to_qstring(error.what())] { emit failed(message); });
+        } catch (const StoreError& error) {
+            _fail(to_qstring(store_error_text(error.failure())));
+        } catch (const std::exception& error) {
+            _fail(to_qstring(error.what()));
         }
     }
+}
+
+void StoreWorker::_fail(const QString& message) {
+    _answer([this, message] { emit failed(message); });
 }
 
 void StoreWorker::_answer(Answer answer) {

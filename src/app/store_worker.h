@@ -50,6 +50,7 @@ class StoreWorker : public QObject {
     };
     void _run();
     void _answer(Answer answer);
+    void _fail(const QString& message);
 
     std::filesystem::path file_;
     std::atomic<bool> stopping_ = false;

@@ -333,7 +333,11 @@ void SavedSearchesTest::a_store_error_reaches_the_status_line() {
             "BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
     }
     QVERIFY(w.search({ad("A", 450), ad("B", 300)}));
-    QVERIFY(w->status_line()->text().contains("disque plein"));
+    // In French, SQLite's own words after.
+    QCOMPARE(w->status_line()->text(),
+             QString::fromStdString("impossible d'utiliser la base locale " +
+                                    (w.folder.path() / "store.sqlite3").string() +
+                                    " : disque plein"));
     // Nothing of the run is kept, and its rows show without marks.
     QCOMPARE(w.store().find_search(quorvane::WINDOW_SEARCH_NAME)->run_count, 1);
     QCOMPARE(w.row_of("https://example.org/B")[0], std::string("B"));
@@ -437,8 +441,11 @@ void SavedSearchesTest::a_refused_store_leaves_a_working_window() {
     std::ofstream(refused) << "no SQLite file at all";
     TestWindow w(refused);
     QVERIFY(w->store_features()->store() == nullptr);
-    QVERIFY(
-        w.panel()->message_line()->text().startsWith("Recherches enregistrées indisponibles : "));
+    // Said in the window's words, not in the command line's English.
+    QCOMPARE(w.panel()->message_line()->text(),
+             QString::fromStdString("Recherches enregistrées indisponibles : " + refused.string() +
+                                    " refusé : ce n'est pas une base de Quorvane, ou elle est "
+                                    "endommagée ; le fichier reste tel quel"));
     QVERIFY(!w.panel()->save_as("x"));
     QVERIFY(w.search({ad("A", 10)}));
     QCOMPARE(w.row_of("https://example.org/A")[0], std::string("A"));

@@ -71,10 +71,6 @@ std::int64_t pragma_number(const SqliteDatabase& db, const char* sql) {
     return statement.step() ? statement.integer(0) : 0;
 }
 
-std::string refused(const SqliteDatabase& db, const std::string& why) {
-    return "refusing " + db.file().string() + ": " + why + "; the file is left as it is";
-}
-
 }  // namespace
 
 void prepare_store(SqliteDatabase& db, std::int32_t application_id) {
@@ -94,17 +90,17 @@ void prepare_store(SqliteDatabase& db, std::int32_t application_id) {
             objects = header.integer(2);
         }
     } catch (const StoreError&) {
-        throw StoreError(refused(db, "it is not a Quorvane store or it is damaged"));
+        throw StoreError({.kind = StoreErrorKind::not_a_store_or_damaged, .file = db.file()});
     }
     const bool empty = owner == 0 && version == 0 && objects == 0;
     if (!empty && owner != application_id) {
-        throw StoreError(refused(db, "it is not a Quorvane store"));
+        throw StoreError({.kind = StoreErrorKind::not_a_store, .file = db.file()});
     }
     if (version > newest) {
-        throw StoreError(
-            refused(db, "it was written by a newer version of Quorvane (store version " +
-                            std::to_string(version) + ", this one knows up to " +
-                            std::to_string(newest) + ")"));
+        throw StoreError({.kind = StoreErrorKind::newer_version,
+                          .file = db.file(),
+                          .store_version = version,
+                          .known_version = newest});
     }
     if (!empty) {
         Statement check(db, "PRAGMA quick_check");
@@ -115,7 +111,8 @@ void prepare_store(SqliteDatabase& db, std::int32_t application_id) {
             verdict = "unreadable";
         }
         if (verdict != "ok") {
-            throw StoreError(refused(db, "it is damaged (" + verdict + ")"));
+            throw StoreError(
+                {.kind = StoreErrorKind::damaged, .file = db.file(), .detail = verdict});
         }
     }
 

@@ -23,7 +23,8 @@ const SqliteApi& sqlite() {
 SqliteDatabase::SqliteDatabase(const std::filesystem::path& file) : file_(file) {
     const LoadedSqlite& loaded = load_sqlite();
     if (loaded.api == nullptr) {
-        throw StoreError("cannot open the store " + file.string() + ": " + loaded.error);
+        throw StoreError(
+            {.kind = StoreErrorKind::sqlite_unavailable, .file = file, .detail = loaded.error});
     }
     const int status =
         sqlite().open_v2(file.c_str(), &db_,
@@ -32,7 +33,7 @@ SqliteDatabase::SqliteDatabase(const std::filesystem::path& file) : file_(file) 
         const std::string reason = db_ ? sqlite().errmsg(db_) : sqlite().errstr(status);
         sqlite().close(db_);
         db_ = nullptr;
-        throw StoreError("cannot open the store " + file.string() + ": " + reason);
+        throw StoreError({.kind = StoreErrorKind::cannot_open, .file = file, .detail = reason});
     }
     sqlite().extended_result_codes(db_, 1);
     sqlite().busy_timeout(db_, static_cast<int>(BUSY_TIMEOUT.count()));
@@ -44,7 +45,7 @@ SqliteDatabase::~SqliteDatabase() {
 
 void SqliteDatabase::execute(const char* sql) {
     if (sqlite().exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
-        fail("cannot update");
+        fail(StoreErrorKind::cannot_update);
     }
 }
 
@@ -63,20 +64,19 @@ void SqliteDatabase::use_wal() {
             return;
         }
         if ((status & 0xff) != SQLITE_BUSY || std::chrono::steady_clock::now() > give_up) {
-            fail("cannot update");
+            fail(StoreErrorKind::cannot_update);
         }
         std::this_thread::sleep_for(BUSY_RETRY);
     }
 }
 
-void SqliteDatabase::fail(std::string_view doing) const {
-    throw StoreError(std::string(doing) + " the store " + file_.string() + ": " +
-                     sqlite().errmsg(db_));
+void SqliteDatabase::fail(StoreErrorKind kind) const {
+    throw StoreError({.kind = kind, .file = file_, .detail = sqlite().errmsg(db_)});
 }
 
 Statement::Statement(const SqliteDatabase& db, const char* sql) : db_(db) {
     if (sqlite().prepare_v2(db.handle(), sql, -1, &statement_, nullptr) != SQLITE_OK) {
-        db.fail("cannot read");
+        db.fail(StoreErrorKind::cannot_read);
     }
 }
 
@@ -88,14 +88,14 @@ Statement& Statement::bind(int index, std::string_view text) {
     // SQLITE_TRANSIENT: SQLite takes its own copy; the length keeps NUL bytes.
     if (sqlite().bind_text64(statement_, index, text.data(), text.size(), SQLITE_TRANSIENT,
                              SQLITE_UTF8) != SQLITE_OK) {
-        db_.fail("cannot write to");
+        db_.fail(StoreErrorKind::cannot_write);
     }
     return *this;
 }
 
 Statement& Statement::bind(int index, std::int64_t value) {
     if (sqlite().bind_int64(statement_, index, value) != SQLITE_OK) {
-        db_.fail("cannot write to");
+        db_.fail(StoreErrorKind::cannot_write);
     }
     return *this;
 }
@@ -105,7 +105,7 @@ Statement& Statement::bind_or_null(int index, const std::optional<std::string>& 
         return bind(index, std::string_view(*text));
     }
     if (sqlite().bind_null(statement_, index) != SQLITE_OK) {
-        db_.fail("cannot write to");
+        db_.fail(StoreErrorKind::cannot_write);
     }
     return *this;
 }
@@ -118,7 +118,7 @@ bool Statement::step() {
     if (status == SQLITE_DONE) {
         return false;
     }
-    db_.fail("cannot use");
+    db_.fail(StoreErrorKind::cannot_use);
 }
 
 void Statement::run() {

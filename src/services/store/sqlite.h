@@ -3,20 +3,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "services/store/store_error.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace quorvane {
-
-// Any failure of the store: the message is meant for the user as it stands.
-class StoreError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
 
 // One SQLite connection. Values only ever reach SQL through bound parameters of a Statement.
 class SqliteDatabase {
@@ -35,7 +30,8 @@ class SqliteDatabase {
     std::int64_t changes() const;
     sqlite3* handle() const { return db_; }
     const std::filesystem::path& file() const { return file_; }
-    [[noreturn]] void fail(std::string_view doing) const;
+    // Throws StoreError of `kind` with SQLite's message of the last failure.
+    [[noreturn]] void fail(StoreErrorKind kind) const;
 
   private:
     std::filesystem::path file_;

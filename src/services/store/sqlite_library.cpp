@@ -37,7 +37,7 @@ LoadedSqlite load() {
     SharedLibrary library(LIBRARY_NAME);
     static SqliteApi api;
     if (!library.opened() || !resolve_all(library, api)) {
-        return {nullptr, "cannot load SQLite: " + library.error()};
+        return {nullptr, library.error()};
     }
     return {&api, {}};
 }

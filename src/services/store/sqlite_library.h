@@ -36,7 +36,7 @@ struct SqliteApi {
 // SQLite once loaded, or why it could not be.
 struct LoadedSqlite {
     const SqliteApi* api = nullptr;
-    std::string error;  // for the user, when api is null
+    std::string error;  // the loader's own words, when api is null
 };
 
 // Loads SQLite on the first call, from whichever thread; every call returns that outcome.

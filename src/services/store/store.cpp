@@ -33,7 +33,7 @@ SavedSearch search_of(const Statement& row) {
     search.name = row.text(0);
     const auto request = search_request_from_json(row.text(1));
     if (!request) {
-        throw StoreError("the filters of the saved search '" + search.name + "' are unreadable");
+        throw StoreError({.kind = StoreErrorKind::unreadable_filters, .search = search.name});
     }
     search.request = *request;
     search.interval = std::chrono::seconds(row.integer(2));
@@ -61,7 +61,7 @@ std::int64_t Store::search_id(std::string_view name) const {
     Statement find(db_, "SELECT id FROM saved_searches WHERE name = ?1");
     find.bind(1, name);
     if (!find.step()) {
-        throw StoreError("no saved search named '" + std::string(name) + "'");
+        throw StoreError({.kind = StoreErrorKind::no_such_search, .search = std::string(name)});
     }
     return find.integer(0);
 }
@@ -106,7 +106,7 @@ bool Store::rename_search(std::string_view from, std::string_view to) {
     try {
         rename.bind(1, from).bind(2, to).run();
     } catch (const StoreError&) {
-        throw StoreError("a saved search is already named '" + std::string(to) + "'");
+        throw StoreError({.kind = StoreErrorKind::name_taken, .search = std::string(to)});
     }
     const bool renamed = db_.changes() > 0;
     transaction.commit();
