@@ -22,9 +22,8 @@ constexpr int LIST_MIN_HEIGHT = 40;
 
 }  // namespace
 
-SavedSearchesPanel::SavedSearchesPanel(Store* store, std::function<SearchRequest()> current,
-                                       QWidget* parent)
-    : QFrame(parent), store_(store), current_(std::move(current)) {
+SavedSearchesPanel::SavedSearchesPanel(std::function<SearchRequest()> current, QWidget* parent)
+    : QFrame(parent), current_(std::move(current)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
@@ -36,8 +35,9 @@ SavedSearchesPanel::SavedSearchesPanel(Store* store, std::function<SearchRequest
     // Small enough for the panel to stay whole at the window's start size; it scrolls.
     list_->setMinimumHeight(LIST_MIN_HEIGHT);
     column->addWidget(list_);
-    auto* save_button = new QPushButton(QStringLiteral("Enregistrer la recherche"));
-    column->addWidget(save_button);
+    save_button_ = new QPushButton(QStringLiteral("Enregistrer la recherche"));
+    save_button_->setEnabled(false);  // until the store is open
+    column->addWidget(save_button_);
     // Empty most of the time: shown only when it has something to say.
     message_ = new QLabel;
     message_->setWordWrap(true);
@@ -45,16 +45,23 @@ SavedSearchesPanel::SavedSearchesPanel(Store* store, std::function<SearchRequest
     message_->hide();
     column->addWidget(message_);
 
-    connect(save_button, &QPushButton::clicked, this, &SavedSearchesPanel::_ask_name_and_save);
+    connect(save_button_, &QPushButton::clicked, this, &SavedSearchesPanel::_ask_name_and_save);
     connect(list_, &QListWidget::itemClicked, this,
             [this](const QListWidgetItem* item) { run(item->data(Qt::UserRole).toString()); });
     connect(list_, &QListWidget::customContextMenuRequested, this,
             &SavedSearchesPanel::_context_menu);
-    if (store_ == nullptr) {
-        save_button->setEnabled(false);
-        say(QStringLiteral("Recherches enregistrées indisponibles"));
-    }
+    say(QStringLiteral("Chargement des recherches enregistrées…"));
+}
+
+void SavedSearchesPanel::open(Store* store) {
+    store_ = store;
+    save_button_->setEnabled(true);
+    say({});
     reload();
+}
+
+void SavedSearchesPanel::unavailable(const QString& why) {
+    say(QStringLiteral("Recherches enregistrées indisponibles : ") + why);
 }
 
 void SavedSearchesPanel::reload() {

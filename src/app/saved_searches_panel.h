@@ -11,6 +11,7 @@
 
 class QLabel;
 class QListWidget;
+class QPushButton;
 
 namespace quorvane {
 
@@ -22,15 +23,19 @@ inline constexpr std::string_view WINDOW_SEARCH_NAME = "(recherches de la fenêt
 // « Recherches enregistrées » in the filter panel: the saved searches of the store, the
 // watched ones marked; a click runs one, its context menu renames, deletes or switches
 // watching, « Enregistrer la recherche » saves the current filters. Store failures show in its
-// message line.
+// message line. It says it is loading until open() gives it the store, or unavailable() says
+// why there is none.
 class SavedSearchesPanel : public QFrame {
     Q_OBJECT
 
   public:
-    // `store` (maybe none: the panel then only says why) outlives the panel; `current` gives
-    // the filters as they stand.
-    SavedSearchesPanel(Store* store, std::function<SearchRequest()> current,
-                       QWidget* parent = nullptr);
+    // `current` gives the filters as they stand.
+    explicit SavedSearchesPanel(std::function<SearchRequest()> current, QWidget* parent = nullptr);
+
+    // Lists the searches of `store`, which outlives the panel, and enables the panel's actions.
+    void open(Store* store);
+    // The store could not be opened: says why; the panel stays without store.
+    void unavailable(const QString& why);
 
     // Asks for the saved search of that name to be run (run_requested).
     void run(const QString& name);
@@ -61,9 +66,10 @@ class SavedSearchesPanel : public QFrame {
     // Runs `change` on the store; on StoreError shows its message and returns false.
     bool _try(const std::function<void()>& change);
 
-    Store* store_;
+    Store* store_ = nullptr;
     std::function<SearchRequest()> current_;
     QListWidget* list_ = nullptr;
+    QPushButton* save_button_ = nullptr;
     QLabel* message_ = nullptr;
 };
 

@@ -18,34 +18,64 @@ StoreFeatures::StoreFeatures(const StoreSettings& settings, const EngineSettings
                              FilterPanel* filters, QLabel* status_line, SoundService& sound,
                              std::function<bool()> busy, QObject* parent)
     : QObject(parent),
+      file_(settings.file),
+      watch_poll_(settings.watch_poll),
+      engine_settings_(engine_settings),
+      busy_(std::move(busy)),
       deals_(settings.deals),
       filters_(filters),
       status_line_(status_line),
       sound_(sound) {
-    QString failure;
-    try {
-        if (!settings.file.empty()) {
-            store_ = std::make_unique<Store>(settings.file);
-        }
-    } catch (const StoreError& error) {
-        failure = to_qstring(store_error_text(error.failure()));
-    }
-    if (settings.file.empty()) {
+    if (file_.empty()) {
         return;  // no store wanted
     }
-    panel_ = new SavedSearchesPanel(store_.get(), [filters] { return filters->request(); });
-    if (!failure.isEmpty()) {
-        panel_->say(QStringLiteral("Recherches enregistrées indisponibles : ") + failure);
-    }
+    panel_ = new SavedSearchesPanel([filters] { return filters->request(); });
     filters_->add_section(panel_);
     connect(panel_, &SavedSearchesPanel::run_requested, this, [this](const SavedSearch& search) {
         chosen_ = search;
         filters_->set_request(search.request);
         emit search_wanted();
     });
-    if (store_ == nullptr) {
+    state_ = State::opening;
+    opener_ = std::thread([this] {
+        std::shared_ptr<Store> store;
+        QString failure;
+        try {
+            store = std::make_shared<Store>(file_);
+        } catch (const StoreError& error) {
+            failure = to_qstring(store_error_text(error.failure()));
+        }
+        // Dropped with this object if it is gone by the time the event loop gets to it.
+        QMetaObject::invokeMethod(
+            this, [this, store, failure] { _opened(store, failure); }, Qt::QueuedConnection);
+    });
+}
+
+StoreFeatures::~StoreFeatures() {
+    if (opener_.joinable()) {
+        opener_.join();
+    }
+    if (state_ == State::opening && !waiting_.empty()) {
+        // Closed before the store was open: the worker opens its own and makes the writes (it
+        // drops the reads) before it goes.
+        worker_ = std::make_unique<StoreWorker>(file_);
+        for (auto& [kind, job] : waiting_) {
+            worker_->post(kind, std::move(job));
+        }
+    }
+}
+
+void StoreFeatures::_opened(std::shared_ptr<Store> store, const QString& failure) {
+    if (store == nullptr) {
+        state_ = State::unavailable;
+        panel_->unavailable(failure);
+        waiting_.clear();
+        marking_ = false;  // the marks those jobs were to bring will not come
         return;
     }
+    state_ = State::open;
+    store_ = std::move(store);
+    panel_->open(store_.get());
 
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         tray_ = new QSystemTrayIcon(
@@ -56,33 +86,49 @@ StoreFeatures::StoreFeatures(const StoreSettings& settings, const EngineSettings
         connect(tray_, &QSystemTrayIcon::messageClicked, this,
                 [this] { emit news_wanted(last_announced_); });
     }
-    notifier_ = [this](const QString&, const QString& message) {
-        if (tray_ != nullptr) {
-            tray_->showMessage(QStringLiteral("Quorvane"), message);
-        } else {
-            status_line_->setText(message);
-            sound_.success();
-        }
-    };
-    worker_ = std::make_unique<StoreWorker>(store_->file());
+    if (!notifier_) {
+        notifier_ = [this](const QString&, const QString& message) {
+            if (tray_ != nullptr) {
+                tray_->showMessage(QStringLiteral("Quorvane"), message);
+            } else {
+                status_line_->setText(message);
+                sound_.success();
+            }
+        };
+    }
+    worker_ = std::make_unique<StoreWorker>(file_);
     connect(worker_.get(), &StoreWorker::failed, this, [this](const QString& message) {
         status_line_->setText(message);
         marking_ = false;  // the marks that job was to bring will not come
     });
-    watch_ = std::make_unique<BackgroundWatch>(store_->file(), engine_settings, std::move(busy));
+    for (auto& [kind, job] : waiting_) {
+        worker_->post(kind, std::move(job));
+    }
+    waiting_.clear();
+    watch_ = std::make_unique<BackgroundWatch>(file_, engine_settings_, busy_);
     connect(watch_.get(), &BackgroundWatch::found, this, &StoreFeatures::_announce);
     connect(
         watch_.get(), &BackgroundWatch::failed, this,
         [this](const QString& search, const QString& message) {
             status_line_->setText(QStringLiteral("Surveillance « %1 » : %2").arg(search, message));
         });
-    watch_->start(settings.watch_poll);
+    watch_->start(watch_poll_);
 }
 
-StoreFeatures::~StoreFeatures() = default;
+void StoreFeatures::_post(StoreWorker::Kind kind, StoreWorker::Job job) {
+    if (worker_ != nullptr) {
+        worker_->post(kind, std::move(job));
+    } else {
+        waiting_.emplace_back(kind, std::move(job));
+    }
+}
+
+bool StoreFeatures::_usable() const {
+    return state_ == State::opening || state_ == State::open;
+}
 
 void StoreFeatures::record(const std::vector<Listing>& listings, const SearchEngine& engine) {
-    if (worker_ == nullptr) {
+    if (!_usable()) {
         return;
     }
     const std::uint64_t ticket = ++ticket_;
@@ -93,9 +139,9 @@ void StoreFeatures::record(const std::vector<Listing>& listings, const SearchEng
     answers.page_statuses = engine.page_statuses_snapshot();
     const bool failed = every_platform_failed(engine);
     auto shown = std::make_shared<const std::vector<Listing>>(listings);
-    worker_->post(StoreWorker::Kind::write, [this, ticket, shown, answers = std::move(answers),
-                                             failed, request = filters_->request(),
-                                             chosen = chosen_](Store& store) {
+    _post(StoreWorker::Kind::write, [this, ticket, shown, answers = std::move(answers), failed,
+                                     request = filters_->request(),
+                                     chosen = chosen_](Store& store) {
         QString error;
         std::vector<AdEvent> events;
         try {
@@ -139,7 +185,7 @@ void StoreFeatures::record(const std::vector<Listing>& listings, const SearchEng
 }
 
 void StoreFeatures::mark(const std::vector<Listing>& listings) {
-    if (worker_ != nullptr) {
+    if (_usable()) {
         _mark(++ticket_, std::make_shared<const std::vector<Listing>>(listings), {});
     }
 }
@@ -153,7 +199,7 @@ MarkedRows StoreFeatures::news_of(const QString& search) {
         listings->push_back(event.listing);
     }
     MarkedRows marked = marked_rows(*listings, events, {}, deals_);
-    if (worker_ != nullptr) {
+    if (_usable()) {
         _mark(++ticket_, std::move(listings), events);
     }
     return marked;
@@ -165,22 +211,21 @@ void StoreFeatures::_mark(std::uint64_t ticket, SharedListings listings,
         return;  // other rows are shown by now
     }
     marking_ = true;
-    worker_->post(
-        StoreWorker::Kind::read, [this, ticket, listings = std::move(listings),
-                                  events = std::move(events), deals = deals_](Store& store) {
-            std::vector<ModelPrice> prices;
-            try {
-                prices = store.model_prices(deals.min_ads);
-            } catch (const StoreError&) {
-                // The marks are a help: the rows still get those of the run without the deals.
+    _post(StoreWorker::Kind::read, [this, ticket, listings = std::move(listings),
+                                    events = std::move(events), deals = deals_](Store& store) {
+        std::vector<ModelPrice> prices;
+        try {
+            prices = store.model_prices(deals.min_ads);
+        } catch (const StoreError&) {
+            // The marks are a help: the rows still get those of the run without the deals.
+        }
+        return [this, ticket, marked = marked_rows(*listings, events, prices, deals)] {
+            if (ticket == ticket_) {
+                marking_ = false;
+                emit rows_marked(marked);
             }
-            return [this, ticket, marked = marked_rows(*listings, events, prices, deals)] {
-                if (ticket == ticket_) {
-                    marking_ = false;
-                    emit rows_marked(marked);
-                }
-            };
-        });
+        };
+    });
 }
 
 void StoreFeatures::_announce(const QString& search, const std::vector<AdEvent>& events) {

@@ -70,7 +70,8 @@ struct TestWindow {
 
     explicit TestWindow(
         std::filesystem::path store_file = {},
-        quorvane::EngineSettings settings = quorvane::testing::offline_engine_settings()) {
+        quorvane::EngineSettings settings = quorvane::testing::offline_engine_settings(),
+        bool wait_for_store = true) {
         if (store_file.empty()) {
             store_file = folder.path() / "store.sqlite3";
         }
@@ -84,6 +85,9 @@ struct TestWindow {
         window->set_search_function([ads = ads](SearchEngine&, const SearchRequest& request) {
             return ads->search(request);
         });
+        if (wait_for_store) {
+            QVERIFY(QTest::qWaitFor([&] { return !window->store_features()->_opening(); }, 10000));
+        }
     }
     Quorvane* operator->() const { return window.get(); }
     quorvane::SavedSearchesPanel* panel() const { return window->store_features()->panel(); }
@@ -156,6 +160,19 @@ class WriteLock {
     std::thread holder_;
 };
 
+// Keeps every other connection out of the store, even its readers, until it goes: a store
+// that takes long to open.
+class ExclusiveLock {
+  public:
+    explicit ExclusiveLock(const std::filesystem::path& file) : db_(file) {
+        db_.execute("PRAGMA locking_mode = EXCLUSIVE");
+        db_.execute("BEGIN EXCLUSIVE");
+    }
+
+  private:
+    quorvane::SqliteDatabase db_;
+};
+
 QString item_names(const QListWidget& list) {
     QStringList names;
     for (int i = 0; i < list.count(); ++i) {
@@ -180,6 +197,8 @@ class SavedSearchesTest : public QObject {
     void a_cancelled_search_is_not_recorded();
     void a_watched_search_announces_its_new_ads_in_the_background();
     void a_refused_store_leaves_a_working_window();
+    void the_window_shows_while_the_store_opens();
+    void closing_while_the_store_opens_keeps_the_run();
     void the_filter_panel_stays_whole_with_the_store();
 };
 
@@ -334,10 +353,10 @@ void SavedSearchesTest::a_store_error_reaches_the_status_line() {
     }
     QVERIFY(w.search({ad("A", 450), ad("B", 300)}));
     // In French, SQLite's own words after.
-    QCOMPARE(w->status_line()->text(),
-             QString::fromStdString("impossible d'utiliser la base locale " +
-                                    (w.folder.path() / "store.sqlite3").string() +
-                                    " : disque plein"));
+    QCOMPARE(
+        w->status_line()->text(),
+        QString::fromStdString("impossible d'utiliser la base locale " +
+                               (w.folder.path() / "store.sqlite3").string() + " : disque plein"));
     // Nothing of the run is kept, and its rows show without marks.
     QCOMPARE(w.store().find_search(quorvane::WINDOW_SEARCH_NAME)->run_count, 1);
     QCOMPARE(w.row_of("https://example.org/B")[0], std::string("B"));
@@ -454,12 +473,73 @@ void SavedSearchesTest::a_refused_store_leaves_a_working_window() {
              std::string("no SQLite file at all"));
 }
 
+void SavedSearchesTest::the_window_shows_while_the_store_opens() {
+    TemporaryFolder folder;
+    const auto file = folder.path() / "store.sqlite3";
+    {
+        Store store(file);
+        quorvane::SavedSearch saved;
+        saved.name = "Portables";
+        store.save_search(saved);
+    }
+    auto lock = std::make_unique<ExclusiveLock>(file);
+    TestWindow w(file, quorvane::testing::offline_engine_settings(), false);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+    QVERIFY(w->store_features()->_opening());
+    QCOMPARE(w.panel()->message_line()->text(), QString("Chargement des recherches enregistrées…"));
+    QCOMPARE(w.panel()->list()->count(), 0);
+    QVERIFY(!w.panel()->save_as("x"));
+    QVERIFY(w->store_features()->watch() == nullptr);
+    // A search that ends meanwhile keeps its record for the store.
+    w.ads->set({ad("A", 520)});
+    w->refresh_search();
+    QVERIFY(QTest::qWaitFor([&] { return !w->searching(); }, 10000));
+    QCOMPARE(w.row_of("https://example.org/A")[0], std::string("A"));
+    QVERIFY(w->store_features()->_marking());
+
+    lock.reset();
+    QVERIFY(w.marked());
+    QVERIFY(!w->store_features()->_opening());
+    QCOMPARE(item_names(*w.panel()->list()), QString("Portables"));
+    QVERIFY(w.panel()->message_line()->isHidden());
+    QVERIFY(w->store_features()->watch() != nullptr);
+    QCOMPARE(w.store().find_search(quorvane::WINDOW_SEARCH_NAME)->run_count, 1);
+}
+
+void SavedSearchesTest::closing_while_the_store_opens_keeps_the_run() {
+    TemporaryFolder folder;
+    const auto file = folder.path() / "store.sqlite3";
+    { Store store(file); }
+    auto lock = std::make_unique<ExclusiveLock>(file);
+    TestWindow w(file, quorvane::testing::offline_engine_settings(), false);
+    w.ads->set({ad("A", 520)});
+    w->refresh_search();
+    QVERIFY(QTest::qWaitFor([&] { return !w->searching(); }, 10000));
+    QVERIFY(w->store_features()->_opening());
+    // The lock goes while the window closes, which waits for the opening and then the record.
+    std::thread release([&lock] { lock.reset(); });
+    w->close();
+    w.window.reset();
+    release.join();
+    QTest::qWait(0);  // let any stray answer through the event loop
+
+    Store store(file);
+    const auto window_search = store.find_search(quorvane::WINDOW_SEARCH_NAME);
+    QVERIFY(window_search);
+    QCOMPARE(window_search->run_count, 1);
+    QCOMPARE(store.history().size(), 1u);
+}
+
 void SavedSearchesTest::the_filter_panel_stays_whole_with_the_store() {
     TestWindow w;
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
     QCOMPARE(w->size(), QSize(1280, 760));
     auto* scroller = w->filter_panel()->findChild<QScrollArea*>();
+    // The panel lost its loading line when the store opened: its new layout may still be
+    // queued.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QVERIFY(!scroller->verticalScrollBar()->isVisible());
     QVERIFY(QTest::qWaitFor([&] { return !w->searching(); }, 10000));
 }
