@@ -14,7 +14,7 @@ namespace {
 
 constexpr std::array OPTIONS{
     OptionSpec{"model", "M", ValueKind::text,
-               "only the prices of this model (compared without ASCII case)"},
+               "only the prices of this model (compared without case, by Unicode rules)"},
     DB_OPTION,
     OptionSpec{"format", "FORMAT", ValueKind::format,
                "JSON lines (the default), CSV like search, or an aligned table"},

@@ -291,7 +291,7 @@ TEST(Store, ModelPricesAreMediansOfEachAdsLastPrice) {
 
 // "Jac\u212Ason II" (K KELVIN SIGN) is detected as JAC\u212ASON-II; an ad can also come with a
 // lower-case model. Each model is one group, spelled as its first spelling in byte order.
-TEST(Store, ModelPricesGroupTheSpellingsOfOneModel) {
+TEST(Store, ModelPricesAndHistoryTakeTheSpellingsOfOneModelAsOne) {
     Store store(fresh_store_path());
     store.save_search(saved("a"));
     const std::string kelvin_jackson = "JAC\u212ASON-II";
@@ -309,6 +309,15 @@ TEST(Store, ModelPricesGroupTheSpellingsOfOneModel) {
     EXPECT_EQ(prices[1].median_price, 200);
     EXPECT_EQ(prices[1].ad_count, 3);
     EXPECT_EQ(store.model_prices(3).size(), 1u);
+
+    // The history of a model finds every spelling, whichever is asked for.
+    for (const std::string& asked : {std::string("jackson-ii"), kelvin_jackson}) {
+        const auto history = store.history(asked);
+        ASSERT_EQ(history.size(), 3u) << asked;
+        EXPECT_EQ(history[1].model, kelvin_jackson) << asked;
+    }
+    EXPECT_EQ(store.history("IC-705").size(), 2u);
+    EXPECT_TRUE(store.history("JACKSON").empty());
 }
 
 TEST(Store, QuotesAndNulBytesFromTitlesAreStoredAsGiven) {

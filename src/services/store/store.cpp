@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 #include <map>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "services/engine/listing_key.h"
@@ -282,16 +283,29 @@ void Store::mark_shown(std::string_view name, const std::vector<Listing>& listin
 }
 
 std::vector<PriceObservation> Store::history(const std::optional<std::string>& model) const {
+    // SQLite's NOCASE folds ASCII only: the spellings of one model are compared by model_key,
+    // worked out once per spelling.
     Statement rows(db_,
                    "SELECT o.observed_at, o.price, a.title, a.brand, a.model, a.platform, a.url "
                    "FROM price_observations o JOIN ads a ON a.id = o.ad_id "
-                   "WHERE ?1 IS NULL OR a.model = ?1 COLLATE NOCASE "
                    "ORDER BY o.observed_at DESC, o.id DESC");
-    rows.bind_or_null(1, model);
+    const std::optional<std::string> wanted =
+        model ? std::optional(model_key(*model)) : std::nullopt;
+    std::unordered_map<std::string, bool> spelling_matches;
     std::vector<PriceObservation> observations;
     while (rows.step()) {
+        std::string ad_model = rows.text(4);
+        if (wanted) {
+            const auto [spelling, fresh] = spelling_matches.try_emplace(ad_model, false);
+            if (fresh) {
+                spelling->second = model_key(ad_model) == *wanted;
+            }
+            if (!spelling->second) {
+                continue;
+            }
+        }
         observations.push_back({rows.text(0), rows.integer(1), rows.text(2), rows.text(3),
-                                rows.text(4), rows.text(5), rows.text(6)});
+                                std::move(ad_model), rows.text(5), rows.text(6)});
     }
     return observations;
 }

@@ -141,8 +141,8 @@ class Store {
     // Counts the ads of these URLs as shown by the search at the prices given.
     void mark_shown(std::string_view name, const std::vector<Listing>& listings);
 
-    // Price observations, newest first; only those of `model` (compared without ASCII case)
-    // when given.
+    // Price observations, newest first; only those of `model` when given, whatever the
+    // spelling by model_key.
     std::vector<PriceObservation> history(const std::optional<std::string>& model = {}) const;
     // The median price of every model with at least `min_ads` distinct priced ads, by model;
     // the spellings of one model by model_key are one model.
