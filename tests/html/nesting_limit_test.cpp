@@ -133,6 +133,46 @@ TEST(LimitNesting, ReadsMarkupAsTheTokenizerDoes) {
     }
 }
 
+// A frameset takes the place of the body before the body is inserted, and in it while nothing
+// but a few tags has gone into it; then only framesets nest: the parser ignores every other tag
+// there, and the tokenizer reads on.
+TEST(LimitNesting, LimitsFramesetsThatReplaceTheBody) {
+    constexpr std::size_t cap = 8;
+    const std::string framesets = repeated("<frameset>", 40) + "<frame src=a>";
+    const std::vector<std::string> deep = {
+        framesets,
+        "<div><b><a href='/itm/1'>" + framesets,
+        "<head><noscript>" + framesets,
+        "<math><mi>" + framesets,
+        "<input type=HIDDEN><p></body>" + framesets,
+        "<frameset><script>" + framesets + "</script>",
+        "<frameset><title>" + framesets + "</title>",
+        "<template>x</template>" + framesets,
+    };
+    for (const std::string& page : deep) {
+        ASSERT_GT(parsed_depth(page), 40u) << page.substr(0, 40);
+        EXPECT_LE(parsed_depth(limited_page(page, cap)), cap + NESTING_MARGIN)
+            << page.substr(0, 40);
+    }
+    // Where the body stays, the parser ignores framesets; after the outermost one nothing opens.
+    const std::vector<std::string> shallow = {
+        "x" + framesets,
+        "<li>" + framesets,
+        "<input>" + framesets,
+        "<body>" + framesets,
+        "<table>" + framesets,
+        "<template>" + framesets,
+        "<template></template><div>" + framesets,
+        "<svg><g/></svg>x" + framesets,
+        "<frameset></frameset>" + framesets,
+        "<frameset><noframes>" + framesets + "</noframes></frameset>",
+    };
+    for (const std::string& page : shallow) {
+        ASSERT_LE(parsed_depth(page), cap) << page.substr(0, 40);
+        EXPECT_EQ(limit_nesting(page, cap), std::nullopt) << page.substr(0, 40);
+    }
+}
+
 // Markup on which gumbo 0.10.1 fails an assertion and aborts the process: the text of a CDATA
 // section at an SVG or MathML integration point in a table (an empty comment after the section
 // avoids it), and an SVG element named select, which it takes for an HTML one (it is left out).

@@ -14,7 +14,8 @@ namespace quorvane::testing {
 
 struct ParsedDepth {
     std::size_t depth = 0;
-    // Whether the adoption agency moved an element up after it was built deeper.
+    // Whether the parser dropped or moved part of the tree after building it deeper: the
+    // adoption agency moved an element up, or a frameset replaced the body with all in it.
     bool lifted = false;
 };
 
@@ -40,7 +41,8 @@ inline ParsedDepth parse_depth(std::string_view html) {
         result.lifted =
             result.lifted ||
             (element && (node->parse_flags & (GUMBO_INSERTION_ADOPTION_AGENCY_MOVED |
-                                              GUMBO_INSERTION_ADOPTION_AGENCY_CLONED)) != 0);
+                                              GUMBO_INSERTION_ADOPTION_AGENCY_CLONED)) != 0) ||
+            (element && node->parent == output->root && node->v.element.tag == GUMBO_TAG_FRAMESET);
         const GumboVector& children =
             element ? node->v.element.children : node->v.document.children;
         for (unsigned i = 0; i < children.length; ++i) {

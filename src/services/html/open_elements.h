@@ -24,6 +24,8 @@ enum class Mode {
     SELECT_IN_TABLE,
     TEMPLATE,
     NOSCRIPT,
+    FRAMESET,        // in a frameset, which took the place of the body: only framesets nest
+    AFTER_FRAMESET,  // after the outermost frameset: nothing opens any more
 };
 
 struct OpenElement {
