@@ -173,6 +173,23 @@ TEST(LimitNesting, LimitsFramesetsThatReplaceTheBody) {
     }
 }
 
+// Ruby annotations close the open ones only where a ruby is in scope; elsewhere they nest.
+TEST(LimitNesting, ClosesRubyAnnotationsOnlyWithinARuby) {
+    constexpr std::size_t cap = 8;
+    for (const std::string& page :
+         {repeated("<rt><rp>x", 20), "<ruby><table><td>" + repeated("<rb><rt>x", 20)}) {
+        ASSERT_GE(parsed_depth(page), 40u) << page.substr(0, 40);
+        EXPECT_LE(parsed_depth(limited_page(page, cap)), cap + NESTING_MARGIN)
+            << page.substr(0, 40);
+    }
+    for (const std::string& page : {"<ruby>" + repeated("<rb>x<rt>y<rtc>z<rp>w", 40),
+                                    "<ruby>" + repeated("<rtc><p><rb>x", 40),
+                                    "<ruby><div>" + repeated("<li><rb>x<rt>y", 40)}) {
+        ASSERT_LE(parsed_depth(page), cap) << page.substr(0, 40);
+        EXPECT_EQ(limit_nesting(page, cap), std::nullopt) << page.substr(0, 40);
+    }
+}
+
 // Markup on which gumbo 0.10.1 fails an assertion and aborts the process: the text of a CDATA
 // section at an SVG or MathML integration point in a table (an empty comment after the section
 // avoids it), and an SVG element named select, which it takes for an HTML one (it is left out).

@@ -489,11 +489,14 @@ bool NestingLimiter::close_before_opening(const Token& token, bool foster) {
         if (stack_.back().tag == GUMBO_TAG_OPTION) {
             pop_to(stack_.size() - 1);
         }
-    } else if (tag == GUMBO_TAG_RB || tag == GUMBO_TAG_RTC || tag == GUMBO_TAG_RP ||
-               tag == GUMBO_TAG_RT) {
-        while (stack_.back().tag == GUMBO_TAG_RB || stack_.back().tag == GUMBO_TAG_RP ||
-               stack_.back().tag == GUMBO_TAG_RT ||
-               (stack_.back().tag == GUMBO_TAG_RTC && tag != GUMBO_TAG_RP && tag != GUMBO_TAG_RT)) {
+    } else if ((tag == GUMBO_TAG_RB || tag == GUMBO_TAG_RTC || tag == GUMBO_TAG_RP ||
+                tag == GUMBO_TAG_RT) &&
+               find_in_scope(GUMBO_TAG_RUBY, GUMBO_TAG_RUBY) != NONE) {
+        // Within a ruby, the elements whose end tags are implied close first, an rtc only
+        // before an rb or rtc; outside one, these nest like any other element.
+        while (
+            has_implied_end_tag(stack_.back()) &&
+            (stack_.back().tag != GUMBO_TAG_RTC || tag == GUMBO_TAG_RB || tag == GUMBO_TAG_RTC)) {
             pop_to(stack_.size() - 1);
         }
     } else if (tag == GUMBO_TAG_A) {
