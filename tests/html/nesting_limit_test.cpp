@@ -59,6 +59,10 @@ TEST(LimitNesting, DropsTagsBeyondTheLimitWithTheirEndTagsAndKeepsTheText) {
     // A formatting element closed by its container's end tag counts until its own end tag.
     EXPECT_EQ(limited_page("<div><b></div><div><i></div><u>x</u></i><u>y", 2),
               "<div><b></div><div></div><u>x</u><u>y");
+    // A '<' of the text before a tag left out never starts a tag with the text after it.
+    EXPECT_EQ(limited_page("<div><<span>i>x<</span>b>y</div>", 1),
+              "<div><<!---->i>x<<!---->b>y</div>");
+    EXPECT_LE(parsed_depth(limited_page(repeated("<<div>div>", 40), 8)), 8u);
 }
 
 // The flattened depth applies to pages that go beyond the limit only: a page within it comes
