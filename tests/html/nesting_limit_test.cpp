@@ -194,6 +194,20 @@ TEST(LimitNesting, ClosesRubyAnnotationsOnlyWithinARuby) {
     }
 }
 
+// gumbo matches an SVG or MathML end tag with an open element by their names as written: an
+// end tag of a name it does not know closes only its namesake, and one with attributes none.
+TEST(LimitNesting, MatchesForeignEndTagsByTheirNamesAsWritten) {
+    constexpr std::size_t cap = 8;
+    const std::string deep = "<svg>" + repeated("<g></g x>", 40);
+    ASSERT_GT(parsed_depth(deep), 40u);
+    EXPECT_LE(parsed_depth(limited_page(deep, cap)), cap + NESTING_MARGIN);
+    for (const std::string& page : {"<x-t><x-l><math><x-y></x-t>" + repeated("<section>", 7),
+                                    "<svg>" + repeated("<G></g>", 40)}) {
+        ASSERT_LE(parsed_depth(page), cap) << page;
+        EXPECT_EQ(limit_nesting(page, cap), std::nullopt) << page;
+    }
+}
+
 // Markup on which gumbo 0.10.1 fails an assertion and aborts the process: the text of a CDATA
 // section at an SVG or MathML integration point in a table (an empty comment after the section
 // avoids it), and an SVG element named select, which it takes for an HTML one (it is left out).

@@ -539,7 +539,7 @@ bool NestingLimiter::start_leaf(const Token& token, bool foster) {
 
 void NestingLimiter::end(const Token& token) {
     const GumboTag tag = token.tag;
-    if (in_foreign_content() && close_foreign_element(tag)) {
+    if (in_foreign_content() && close_foreign_element(token)) {
         return;
     }
     switch (mode()) {
@@ -609,9 +609,10 @@ void NestingLimiter::end(const Token& token) {
     end_in_body(token);
 }
 
-bool NestingLimiter::close_foreign_element(GumboTag tag) {
+bool NestingLimiter::close_foreign_element(const Token& token) {
+    const std::string_view name = name_compared(token);
     for (std::size_t i = stack_.size(); i-- > 0 && stack_[i].space != Namespace::HTML;) {
-        if (matches(stack_[i], tag)) {
+        if (same_name(stack_[i].name, name)) {
             pop_to(i);
             return true;
         }
@@ -905,7 +906,7 @@ void NestingLimiter::reconstruct(bool foster, bool trim) {
     for (std::size_t i = formatting_.size() - pending; i < formatting_.size(); ++i) {
         FormattingEntry& entry = formatting_[i];
         stack_.push_back(
-            {entry.tag, Namespace::HTML, insertion_depth(foster) + 1, entry.id, mode()});
+            {entry.tag, Namespace::HTML, insertion_depth(foster) + 1, entry.id, mode(), {}});
         entry.open = true;
         foster = false;
     }
@@ -932,13 +933,17 @@ bool NestingLimiter::push_checked(const Token& token, Namespace space, bool fost
 }
 
 void NestingLimiter::push(const Token& token, Namespace space, bool foster) {
-    stack_.push_back(
-        {token.tag, space, insertion_depth(foster) + 1, 0, mode_inside(token.tag, space, mode())});
+    stack_.push_back({token.tag, space, insertion_depth(foster) + 1, 0,
+                      mode_inside(token.tag, space, mode()), name_compared(token)});
 }
 
 void NestingLimiter::push_implied(GumboTag tag) {
-    stack_.push_back({tag, Namespace::HTML, insertion_depth(false) + 1, IMPLIED,
-                      mode_inside(tag, Namespace::HTML, mode())});
+    stack_.push_back({tag,
+                      Namespace::HTML,
+                      insertion_depth(false) + 1,
+                      IMPLIED,
+                      mode_inside(tag, Namespace::HTML, mode()),
+                      {}});
 }
 
 Mode NestingLimiter::mode_inside(GumboTag tag, Namespace space, Mode outside) {

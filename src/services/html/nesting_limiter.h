@@ -32,7 +32,7 @@ class __attribute__((visibility("hidden"))) NestingLimiter {
   public:
     // The root stands for html and body, which are not counted.
     explicit NestingLimiter(std::size_t max_depth) : max_depth_(max_depth) {
-        stack_.push_back({GUMBO_TAG_HTML, Namespace::HTML, 0, 0, Mode::BODY});
+        stack_.push_back({GUMBO_TAG_HTML, Namespace::HTML, 0, 0, Mode::BODY, {}});
     }
 
     void doctype(std::string_view text);
@@ -125,9 +125,9 @@ class __attribute__((visibility("hidden"))) NestingLimiter {
     // Closes what the end tag closes, by the rules of the insertion mode.
     void end(const Token& token);
 
-    // Closes the nearest open SVG or MathML element of that name, unless an HTML one is
-    // nearer; false when there is none.
-    bool close_foreign_element(GumboTag tag);
+    // Closes the nearest open SVG or MathML element of the end tag's name, unless an HTML one
+    // is nearer; false when there is none.
+    bool close_foreign_element(const Token& token);
 
     // Options close at their end tags; the select at its own, or in a table at the end tag of
     // an open table part.
