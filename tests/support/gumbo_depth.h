@@ -21,8 +21,11 @@ struct ParsedDepth {
 
 // The depth of the tree that gumbo builds, html, head and body not counted.
 inline ParsedDepth parse_depth(std::string_view html) {
-    GumboOutput* const output =
-        gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size());
+    // As the engine parses: each recorded parse error would copy the stack of open elements,
+    // which takes gigabytes on a deep page of a few kilobytes.
+    GumboOptions options = kGumboDefaultOptions;
+    options.max_errors = 0;
+    GumboOutput* const output = gumbo_parse_with_options(&options, html.data(), html.size());
     ParsedDepth result;
     std::vector<std::pair<const GumboNode*, std::size_t>> pending{{output->document, 0}};
     while (!pending.empty()) {
@@ -49,7 +52,7 @@ inline ParsedDepth parse_depth(std::string_view html) {
             pending.emplace_back(static_cast<const GumboNode*>(children.data[i]), own);
         }
     }
-    gumbo_destroy_output(&kGumboDefaultOptions, output);
+    gumbo_destroy_output(&options, output);
     return result;
 }
 
