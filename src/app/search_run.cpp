@@ -97,11 +97,11 @@ void SearchRun::_check_search_result() {
             return;
         }
         _deliver_cancel();
-        const StatusEntries statuses = engine_.status_snapshot();
-        if (progress_window_ != nullptr && !statuses.empty()) {
-            progress_window_->set_message(progress_message(statuses));
+        const PlatformReports reports = engine_.reports_snapshot();
+        if (progress_window_ != nullptr && !reports.empty()) {
+            progress_window_->set_message(progress_message(reports));
         }
-        emit progressed(statuses);
+        emit progressed(reports);
         QTimer::singleShot(POLL_INTERVAL_MS, this, &SearchRun::_check_search_result);
         return;
     }

@@ -19,6 +19,8 @@
 #include "support/fake_web.h"
 
 using quorvane::Listing;
+using quorvane::PlatformReport;
+using quorvane::PlatformReports;
 using quorvane::ProgressWindow;
 using quorvane::Quorvane;
 using quorvane::SearchEngine;
@@ -30,7 +32,7 @@ using quorvane::testing::recording_sound_output;
 using quorvane::testing::SoundLog;
 using quorvane::testing::TemporaryFolder;
 
-Q_DECLARE_METATYPE(StatusEntries)
+Q_DECLARE_METATYPE(PlatformReports)
 
 namespace {
 
@@ -87,6 +89,16 @@ nlohmann::json scenario_with_a_stalled_platform() {
         }
     }
     return scenario;
+}
+
+PlatformReport report(std::string platform, quorvane::PlatformOutcomeKind kind,
+                      std::size_t listings = 0, std::string failure = {}) {
+    PlatformReport made;
+    made.platform = std::move(platform);
+    made.kind = kind;
+    made.listings = listings;
+    made.failure = std::move(failure);
+    return made;
 }
 
 std::optional<std::string> status_of(const StatusEntries& statuses, const std::string& platform) {
@@ -450,38 +462,49 @@ void SearchRunTest::a_search_where_every_platform_failed_says_so() {
 }
 
 void SearchRunTest::progress_message_shows_the_last_four_statuses_data() {
-    QTest::addColumn<StatusEntries>("statuses");
+    using Kind = quorvane::PlatformOutcomeKind;
+    QTest::addColumn<PlatformReports>("reports");
     QTest::addColumn<QString>("message");
-    QTest::newRow("none") << StatusEntries{} << QString();
-    QTest::newRow("two") << StatusEntries{{"eBay", "12 annonce(s)"},
-                                          {"QTH", "recherche en cours..."}}
+    QTest::newRow("none") << PlatformReports{} << QString();
+    QTest::newRow("two") << PlatformReports{report("eBay", Kind::direct_listings, 12),
+                                            report("QTH", Kind::searching)}
                          << QString(
-                                "eBay: 12 annonce(s) | QTH: recherche en cours...\n"
+                                "eBay: 12 annonce(s) directe(s) | QTH: recherche en cours...\n"
                                 "En cours : QTH");
     QTest::newRow("still running before the last four")
-        << StatusEntries{{"eBay", "recherche en cours..."},
-                         {"LeBonCoin", "recherche en cours..."},
-                         {"Subito", "a"},
-                         {"Ricardo", "b"},
-                         {"QTH", "c"},
-                         {"HamAds", "recherche en cours..."}}
+        << PlatformReports{report("eBay", Kind::searching),
+                           report("LeBonCoin", Kind::searching),
+                           report("Subito", Kind::nothing_usable),
+                           report("Ricardo", Kind::cancelled),
+                           report("QTH", Kind::index_listings, 2),
+                           report("HamAds", Kind::searching)}
         << QString(
-               "Subito: a | Ricardo: b | QTH: c | HamAds: recherche en cours...\n"
+               "Subito: 0 annonce exploitable | Ricardo: recherche annulée | "
+               "QTH: 2 annonce(s) via index | HamAds: recherche en cours...\n"
                "En cours : eBay, LeBonCoin, HamAds");
     QTest::newRow("six: the third to the sixth")
-        << StatusEntries{{"eBay", "3 annonce(s)"},
-                         {"LeBonCoin", "0 annonce(s)"},
-                         {"Subito", "a"},
-                         {"Ricardo", "b"},
-                         {"QTH", "c"},
-                         {"HamAds", "d"}}
-        << QString("Subito: a | Ricardo: b | QTH: c | HamAds: d");
+        << PlatformReports{report("eBay", Kind::direct_listings, 3),
+                           report("LeBonCoin", Kind::nothing_usable),
+                           report("Subito", Kind::direct_listings, 1),
+                           report("Ricardo", Kind::index_listings, 5),
+                           report("QTH", Kind::cancelled),
+                           report("HamAds", Kind::failed, 0, "délai dépassé")}
+        << QString(
+               "Subito: 1 annonce(s) directe(s) | Ricardo: 5 annonce(s) via index | "
+               "QTH: recherche annulée | HamAds: erreur : délai dépassé");
+    // Only the platform's kind tells that it still runs, not words that its failure may hold.
+    QTest::newRow("a failure that reads like a running search")
+        << PlatformReports{report("eBay", Kind::failed, 0, "recherche en cours..."),
+                           report("QTH", Kind::searching)}
+        << QString(
+               "eBay: erreur : recherche en cours... | QTH: recherche en cours...\n"
+               "En cours : QTH");
 }
 
 void SearchRunTest::progress_message_shows_the_last_four_statuses() {
-    QFETCH(StatusEntries, statuses);
+    QFETCH(PlatformReports, reports);
     QFETCH(QString, message);
-    QCOMPARE(quorvane::progress_message(statuses), message);
+    QCOMPARE(quorvane::progress_message(reports), message);
 }
 
 QTEST_MAIN(SearchRunTest)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/cli_run.h"
+#include "services/net/http_session.h"
 #include "support/fake_web.h"
 #include "support/network_guard.h"
 #include "support/scoped_environment.h"
@@ -222,6 +223,30 @@ TEST(EngineCommands, SearchThroughTheFakeWeb) {
                                          "HamAds: accès direct impossible ("));
     EXPECT_THAT(failed.errors, HasSubstr("HamAds: index web impossible ("));
     EXPECT_THAT(failed.errors, HasSubstr("quorvane-cli: every platform failed\n"));
+}
+
+// Hosts that the environment sends around every proxy still go through the one given.
+TEST(EngineCommands, SearchThroughTheGivenProxyWhateverNoProxySays) {
+    const nlohmann::json scenario = {
+        {"routes",
+         {{{"host", "www.subito.it"},
+           {"path", "/annunci-italia/vendita/usato/"},
+           {"body", "<html><body>" + SUBITO_PAGE + "</body></html>"}},
+          {{"host", "direct.localhost"}, {"path", "/"}, {"body", "ici"}}}}};
+    quorvane::testing::FakeWeb web(scenario);
+    const quorvane::testing::ScopedEnvironment every_host("no_proxy", "*");
+    // The same session code in this process first, on a host of this machine: should it go
+    // around the proxy, the search below would leave the machine for the platform's host.
+    quorvane::HttpSession session{web.http_settings()};
+    const quorvane::HttpResponse local = session.get(
+        "https://direct.localhost/", {std::chrono::seconds(10), std::chrono::seconds(30)});
+    ASSERT_TRUE(local.ok()) << local.error;
+
+    const CliRun run = run_cli({"search", "--query", "yaesu", "--platform", "Subito", "--proxy",
+                                web.proxy_url(), "--ca-bundle", web.ca_bundle()});
+    ASSERT_EQ(run.exit_status, 0) << run.errors;
+    EXPECT_EQ(run.output_lines.size(), 2u);
+    EXPECT_THAT(run.errors, HasSubstr("Subito: 2 annonce(s) directe(s)\n"));
 }
 
 TEST(EngineCommands, SearchTableShowsTerminalControlsAsPlaceholders) {

@@ -85,6 +85,7 @@ json scenario() {
               {"query", "vue=%22liste%22&x=|"},
               {"body", "trouvé"}},
              {{"host", "far.example"}, {"path", "/"}, {"body", "loin"}, {"delay", 1.0}},
+             {{"host", "direct.localhost"}, {"path", "/"}, {"body", "ici"}},
          }},
     };
 }
@@ -243,6 +244,24 @@ TEST_F(HttpSessionTest, TakesProxyAndCaBundleFromTheEnvironmentWithoutSettings) 
     const auto response = from_environment.get("https://www.ebay.fr/", NORMAL);
     ASSERT_TRUE(response.ok()) << response.error;
     EXPECT_EQ(response.text, "accueil");
+}
+
+// libcurl goes straight to the hosts that no_proxy or NO_PROXY names, unless told otherwise: a
+// proxy given in the settings serves them too, one taken from the environment does not. The
+// host is this machine's own, so a request that goes around the proxy stays here.
+TEST_F(HttpSessionTest, AGivenProxyServesTheHostsThatTheEnvironmentSendsAroundProxies) {
+    for (const char* variable : {"no_proxy", "NO_PROXY"}) {
+        const ScopedEnvironment every_host(variable, "*");
+        const auto given = session.get("https://direct.localhost/", NORMAL);
+        ASSERT_TRUE(given.ok()) << variable << ": " << given.error;
+        EXPECT_EQ(given.text, "ici") << variable;
+
+        const ScopedEnvironment proxy("https_proxy", web.proxy_url());
+        const ScopedEnvironment bundle("QUORVANE_CA_BUNDLE", web.ca_bundle());
+        HttpSession from_environment;
+        EXPECT_FALSE(from_environment.get("https://direct.localhost/", NORMAL).ok()) << variable;
+    }
+    EXPECT_EQ(requests_to("/").size(), 2u);
 }
 
 TEST_F(HttpSessionTest, ServesPlainHttpThroughTheProxy) {

@@ -12,7 +12,7 @@ namespace {
 // read in lower case only).
 constexpr std::array PROXY_VARIABLES{"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy",
                                      "ALL_PROXY"};
-// The hosts for which libcurl goes straight to the host, even past the session's own proxy.
+// The hosts for which libcurl goes straight to the host when the proxy comes from the variables.
 constexpr std::array NO_PROXY_VARIABLES{"no_proxy", "NO_PROXY"};
 
 // Before main, while the program has one thread.

@@ -5,8 +5,8 @@
 namespace quorvane::testing {
 
 // Every test program keeps its requests on this machine (network_guard.cpp, linked into each):
-// before main it drops no_proxy and NO_PROXY, through which libcurl would go around the fake
-// web for the hosts they name, and points the proxy variables at a closed loopback port of
+// before main it drops no_proxy and NO_PROXY, through which libcurl would go around the proxy
+// variables for the hosts they name, and points the proxy variables at a closed loopback port of
 // this host, so that a request sent without the fake web's settings fails at once with
 // "Failed to connect to request-outside-the-fake-web.localhost port 1 ...". libcurl resolves
 // *.localhost to the loopback itself, without a DNS query. The programs that a test starts

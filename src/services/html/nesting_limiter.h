@@ -26,9 +26,7 @@ struct FormattingEntry {
 // A model of the parser's stack of open elements and list of active formatting elements that
 // knows the depth of every open element in the tree. Tags arrive as the tokenizer reads them;
 // each answer says whether the tag stays.
-// Hidden: the engine is built as position-independent code, in which the compiler would not
-// inline one member of default visibility into another, and the model's steps are many and small.
-class __attribute__((visibility("hidden"))) NestingLimiter {
+class NestingLimiter {
   public:
     // The root stands for html and body, which are not counted.
     explicit NestingLimiter(std::size_t max_depth) : max_depth_(max_depth) {

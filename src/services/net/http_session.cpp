@@ -321,6 +321,8 @@ void HttpSession::Impl::set_options(CURL* easy, const std::string& url,
     curl->set<CURLOPT_XFERINFODATA>(easy, &transfer);
     if (!settings.proxy.empty()) {
         curl->set<CURLOPT_PROXY>(easy, settings.proxy.c_str());
+        // Without it libcurl reads no_proxy / NO_PROXY and goes around the proxy it was given.
+        curl->set<CURLOPT_NOPROXY>(easy, "");
     }
     if (!settings.ca_bundle.empty()) {
         curl->set<CURLOPT_CAINFO>(easy, settings.ca_bundle.c_str());

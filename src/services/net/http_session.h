@@ -8,7 +8,8 @@
 namespace quorvane {
 
 struct HttpSettings {
-    std::string proxy;      // empty: libcurl's own https_proxy / HTTPS_PROXY / no_proxy handling
+    std::string proxy;      // for every request, whatever no_proxy says; empty: libcurl's own
+                            // https_proxy / HTTPS_PROXY / no_proxy handling
     std::string ca_bundle;  // PEM file replacing the system trust store; empty: QUORVANE_CA_BUNDLE
                             // if set, else the system store
 };
