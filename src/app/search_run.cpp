@@ -101,7 +101,6 @@ void SearchRun::_check_search_result() {
         if (progress_window_ != nullptr && !reports.empty()) {
             progress_window_->set_message(progress_message(reports));
         }
-        emit progressed(reports);
         QTimer::singleShot(POLL_INTERVAL_MS, this, &SearchRun::_check_search_result);
         return;
     }

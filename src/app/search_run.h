@@ -50,8 +50,6 @@ class SearchRun : public QObject {
     void set_search_function(SearchFunction search);
 
   signals:
-    // At each poll while the search runs, with the engine's platform reports.
-    void progressed(const PlatformReports& reports);
     // `cancelled`: the search was stopped before every platform had ended.
     void completed(const std::vector<Listing>& listings, bool cancelled);
     // A failure that escaped the search, with its message text (maybe empty).

@@ -22,8 +22,9 @@ inline constexpr OptionSpec PRICE_MAX_OPTION{"price-max", "N", ValueKind::price,
 inline constexpr OptionSpec EXCLUDE_OPTION{
     "exclude", "W1,W2", ValueKind::text,
     "comma-separated words: an ad whose normalised title holds any of them is left out"};
-inline constexpr OptionSpec PROXY_OPTION{"proxy", "URL", ValueKind::text,
-                                         "proxy for every request (default: none)"};
+inline constexpr OptionSpec PROXY_OPTION{
+    "proxy", "URL", ValueKind::text,
+    "proxy for every request (default: the environment's https_proxy and no_proxy)"};
 inline constexpr OptionSpec CA_BUNDLE_OPTION{"ca-bundle", "FILE", ValueKind::text,
                                              "PEM certificates to trust instead of the system's"};
 
