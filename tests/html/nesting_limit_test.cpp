@@ -59,6 +59,10 @@ TEST(LimitNesting, DropsTagsBeyondTheLimitWithTheirEndTagsAndKeepsTheText) {
     // A formatting element closed by its container's end tag counts until its own end tag.
     EXPECT_EQ(limited_page("<div><b></div><div><i></div><u>x</u></i><u>y", 2),
               "<div><b></div><div></div><u>x</u><u>y");
+    // A '<' of the text before a tag left out never starts a tag with the text after it.
+    EXPECT_EQ(limited_page("<div><<span>i>x<</span>b>y</div>", 1),
+              "<div><<!---->i>x<<!---->b>y</div>");
+    EXPECT_LE(parsed_depth(limited_page(repeated("<<div>div>", 40), 8)), 8u);
 }
 
 // The flattened depth applies to pages that go beyond the limit only: a page within it comes
@@ -128,6 +132,77 @@ TEST(LimitNesting, ReadsMarkupAsTheTokenizerDoes) {
         "<title>" + deep + "</title>",
     };
     for (const std::string& page : shallow) {
+        ASSERT_LE(parsed_depth(page), cap) << page;
+        EXPECT_EQ(limit_nesting(page, cap), std::nullopt) << page;
+    }
+}
+
+// A frameset takes the place of the body before the body is inserted, and in it while nothing
+// but a few tags has gone into it; then only framesets nest: the parser ignores every other tag
+// there, and the tokenizer reads on.
+TEST(LimitNesting, LimitsFramesetsThatReplaceTheBody) {
+    constexpr std::size_t cap = 8;
+    const std::string framesets = repeated("<frameset>", 40) + "<frame src=a>";
+    const std::vector<std::string> deep = {
+        framesets,
+        "<div><b><a href='/itm/1'>" + framesets,
+        "<head><noscript>" + framesets,
+        "<math><mi>" + framesets,
+        "<input type=HIDDEN><p></body>" + framesets,
+        "<frameset><script>" + framesets + "</script>",
+        "<frameset><title>" + framesets + "</title>",
+        "<template>x</template>" + framesets,
+    };
+    for (const std::string& page : deep) {
+        ASSERT_GT(parsed_depth(page), 40u) << page.substr(0, 40);
+        EXPECT_LE(parsed_depth(limited_page(page, cap)), cap + NESTING_MARGIN)
+            << page.substr(0, 40);
+    }
+    // Where the body stays, the parser ignores framesets; after the outermost one nothing opens.
+    const std::vector<std::string> shallow = {
+        "x" + framesets,
+        "<li>" + framesets,
+        "<input>" + framesets,
+        "<body>" + framesets,
+        "<table>" + framesets,
+        "<template>" + framesets,
+        "<template></template><div>" + framesets,
+        "<svg><g/></svg>x" + framesets,
+        "<frameset></frameset>" + framesets,
+        "<frameset><noframes>" + framesets + "</noframes></frameset>",
+    };
+    for (const std::string& page : shallow) {
+        ASSERT_LE(parsed_depth(page), cap) << page.substr(0, 40);
+        EXPECT_EQ(limit_nesting(page, cap), std::nullopt) << page.substr(0, 40);
+    }
+}
+
+// Ruby annotations close the open ones only where a ruby is in scope; elsewhere they nest.
+TEST(LimitNesting, ClosesRubyAnnotationsOnlyWithinARuby) {
+    constexpr std::size_t cap = 8;
+    for (const std::string& page :
+         {repeated("<rt><rp>x", 20), "<ruby><table><td>" + repeated("<rb><rt>x", 20)}) {
+        ASSERT_GE(parsed_depth(page), 40u) << page.substr(0, 40);
+        EXPECT_LE(parsed_depth(limited_page(page, cap)), cap + NESTING_MARGIN)
+            << page.substr(0, 40);
+    }
+    for (const std::string& page : {"<ruby>" + repeated("<rb>x<rt>y<rtc>z<rp>w", 40),
+                                    "<ruby>" + repeated("<rtc><p><rb>x", 40),
+                                    "<ruby><div>" + repeated("<li><rb>x<rt>y", 40)}) {
+        ASSERT_LE(parsed_depth(page), cap) << page.substr(0, 40);
+        EXPECT_EQ(limit_nesting(page, cap), std::nullopt) << page.substr(0, 40);
+    }
+}
+
+// gumbo matches an SVG or MathML end tag with an open element by their names as written: an
+// end tag of a name it does not know closes only its namesake, and one with attributes none.
+TEST(LimitNesting, MatchesForeignEndTagsByTheirNamesAsWritten) {
+    constexpr std::size_t cap = 8;
+    const std::string deep = "<svg>" + repeated("<g></g x>", 40);
+    ASSERT_GT(parsed_depth(deep), 40u);
+    EXPECT_LE(parsed_depth(limited_page(deep, cap)), cap + NESTING_MARGIN);
+    for (const std::string& page : {"<x-t><x-l><math><x-y></x-t>" + repeated("<section>", 7),
+                                    "<svg>" + repeated("<G></g>", 40)}) {
         ASSERT_LE(parsed_depth(page), cap) << page;
         EXPECT_EQ(limit_nesting(page, cap), std::nullopt) << page;
     }

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <utility>
 
+#include "services/html/markup_reader.h"
+
 namespace quorvane::nesting {
 
 // What limit_nesting writes: nothing of its own while it copies the page in order, a copy of
@@ -28,6 +30,18 @@ class LimitedPage {
         if (!text.empty()) {
             start_copy();
             text_.append(text);
+        }
+    }
+
+    // Leaves out the tag that ends at `end`. A '<' of the text before it would start a tag
+    // with what follows it ("<<i>b>" would become "<b>"): an empty comment keeps them apart.
+    void leave_out(std::size_t end) {
+        const bool after_bracket = changed_ ? !text_.empty() && text_.back() == '<'
+                                            : copied_ > 0 && html_[copied_ - 1] == '<';
+        if (after_bracket && end < html_.size() &&
+            (is_ascii_letter(html_[end]) || html_[end] == '/' || html_[end] == '!' ||
+             html_[end] == '?')) {
+            insert("<!---->");
         }
     }
 

@@ -32,6 +32,10 @@ std::size_t read_tag(std::string_view html, std::size_t open, Token& token) {
     token.tag = gumbo_tagn_enum(lower.data(), static_cast<unsigned>(lower.size()));
     token.self_closing = false;
     token.attributes.clear();
+    const auto ends_at = [&](std::size_t end) {
+        token.source = html.substr(open, end - open);
+        return end;
+    };
     const auto skip_spaces = [&] {
         while (pos < html.size() && is_tag_space(html[pos])) {
             ++pos;
@@ -43,13 +47,13 @@ std::size_t read_tag(std::string_view html, std::size_t open, Token& token) {
             return std::string_view::npos;
         }
         if (html[pos] == '>') {
-            return pos + 1;
+            return ends_at(pos + 1);
         }
         if (html[pos] == '/') {
             ++pos;
             if (pos < html.size() && html[pos] == '>') {
                 token.self_closing = true;
-                return pos + 1;
+                return ends_at(pos + 1);
             }
             continue;
         }
@@ -82,6 +86,14 @@ std::size_t read_tag(std::string_view html, std::size_t open, Token& token) {
         }
         token.attributes.push_back(attribute);
     }
+}
+
+std::string_view name_compared(const Token& token) {
+    if (token.end) {
+        return token.source.substr(2, token.source.size() - 3);
+    }
+    const std::string_view inside = token.source.substr(1, token.source.size() - 2);
+    return inside.substr(0, std::min(inside.find_first_of(" \t\n\v\f\r/"), inside.size()));
 }
 
 std::size_t raw_text_end(std::string_view html, std::size_t pos, std::string_view name) {

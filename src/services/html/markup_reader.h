@@ -31,6 +31,12 @@ inline bool equals_ignoring_case(std::string_view text, std::string_view lower) 
                       [](char a, char b) { return ascii_lower(a) == b; });
 }
 
+inline bool same_name(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return ascii_lower(x) == ascii_lower(y);
+           });
+}
+
 inline std::string lowercase(std::string_view text) {
     std::string lower(text);
     std::transform(lower.begin(), lower.end(), lower.begin(), ascii_lower);
@@ -49,6 +55,7 @@ struct Token {
     bool end = false;
     GumboTag tag = GUMBO_TAG_UNKNOWN;
     std::string_view name;
+    std::string_view source;  // the whole tag, from '<' to '>'
     bool self_closing = false;
     std::vector<Attribute> attributes;
 };
@@ -57,6 +64,11 @@ struct Token {
 // tokenizer's tag and attribute states; the position after its '>', or npos when the text ends
 // first (the tokenizer then drops the tag).
 std::size_t read_tag(std::string_view html, std::size_t open, Token& token);
+
+// gumbo matches an SVG or MathML end tag with an open element by their names as written,
+// ignoring case, rather than by tag: the start tag's name up to white space (a vertical tab
+// included) or '/', and everything of the end tag between "</" and ">", attributes and all.
+std::string_view name_compared(const Token& token);
 
 // The position of the end tag that closes a raw text or RCDATA element opened before `pos`.
 std::size_t raw_text_end(std::string_view html, std::size_t pos, std::string_view name);

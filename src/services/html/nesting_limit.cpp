@@ -93,6 +93,8 @@ LimitedNesting limit(std::string_view html, std::size_t max_depth) {
         if (token.end) {
             if (limiter.end_tag(token)) {
                 output.copy(open, close);
+            } else {
+                output.leave_out(close);
             }
             pos = text_start = close;
             continue;
@@ -102,6 +104,8 @@ LimitedNesting limit(std::string_view html, std::size_t max_depth) {
         output.insert(inserted);
         if (keep) {
             output.copy(open, close);
+        } else {
+            output.leave_out(close);
         }
         pos = text_start = close;
         if (content == Content::PLAINTEXT) {

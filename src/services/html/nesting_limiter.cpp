@@ -32,6 +32,8 @@ void NestingLimiter::text(std::string_view text, std::string& inserted) {
     }
     if (!blank) {
         body_started_ = true;
+        body_inserted_ = body_inserted_ || outside_template();
+        frameset_ok_ = false;
     }
     if (in_foreign_content() && !at_integration_point()) {
         return;
@@ -56,6 +58,8 @@ void NestingLimiter::text(std::string_view text, std::string& inserted) {
             return;
         case Mode::SELECT:
         case Mode::SELECT_IN_TABLE:
+        case Mode::FRAMESET:
+        case Mode::AFTER_FRAMESET:
             return;
         default:
             reconstruct(false, true);
@@ -66,7 +70,12 @@ std::pair<bool, Content> NestingLimiter::start_tag(const Token& token, std::stri
     inserted_ = &inserted;
     seen_tag_ = true;
     const Content content = content_after(token);
+    const bool html_rules =
+        html_rules_apply(token) || has(token.tag, BREAKS_OUT) || is_font_breakout(token);
     const bool keep = start(token);
+    if (keep && html_rules && ends_frameset_ok(token)) {
+        frameset_ok_ = false;
+    }
     if (!keep) {
         ++dropped_[token.tag];
         // Every other tag is left out for its depth.
@@ -77,6 +86,10 @@ std::pair<bool, Content> NestingLimiter::start_tag(const Token& token, std::stri
 
 bool NestingLimiter::end_tag(const Token& token) {
     seen_tag_ = true;
+    if ((token.tag == GUMBO_TAG_BODY || token.tag == GUMBO_TAG_HTML || token.tag == GUMBO_TAG_BR) &&
+        outside_template()) {
+        body_inserted_ = true;
+    }
     if (dropped_[token.tag] > 0) {
         --dropped_[token.tag];
         return false;
@@ -86,6 +99,10 @@ bool NestingLimiter::end_tag(const Token& token) {
 }
 
 Content NestingLimiter::content_after(const Token& token) const {
+    if (in_frameset()) {
+        // The parser ignores every other element there, and so the tokenizer reads on.
+        return token.tag == GUMBO_TAG_NOFRAMES ? Content::RAW_TEXT : Content::MARKUP;
+    }
     if (token.tag == GUMBO_TAG_PLAINTEXT) {
         return html_rules_apply(token) && !in_select() ? Content::PLAINTEXT : Content::MARKUP;
     }
@@ -96,6 +113,17 @@ Content NestingLimiter::content_after(const Token& token) const {
         return token.tag == GUMBO_TAG_TEXTAREA ? Content::RAW_TEXT : Content::MARKUP;
     }
     return token.tag == GUMBO_TAG_SCRIPT ? Content::SCRIPT : Content::RAW_TEXT;
+}
+
+bool NestingLimiter::ends_frameset_ok(const Token& token) {
+    if (token.tag == GUMBO_TAG_INPUT) {
+        return std::none_of(token.attributes.begin(), token.attributes.end(),
+                            [](const Attribute& a) {
+                                return equals_ignoring_case(a.name, "type") &&
+                                       equals_ignoring_case(a.value, "hidden");
+                            });
+    }
+    return has(token.tag, ENDS_FRAMESET_OK);
 }
 
 bool NestingLimiter::is_integration_point(std::size_t index) const {
@@ -132,6 +160,10 @@ bool NestingLimiter::start(const Token& token) {
     if (in_foreign_content() && !html_rules_apply(token)) {
         return start_in_foreign_content(token);
     }
+    if (outside_template() && tag != GUMBO_TAG_FRAMESET &&
+        (!has(tag, HEAD_CONTENT) || (tag == GUMBO_TAG_NOSCRIPT && head_closed_))) {
+        body_inserted_ = true;
+    }
     if (!has(tag, HEAD_CONTENT)) {
         body_started_ = true;
     }
@@ -149,6 +181,9 @@ bool NestingLimiter::start(const Token& token) {
             return start_in_select(token);
         case Mode::TEMPLATE:
             return start_in_template(token);
+        case Mode::FRAMESET:
+        case Mode::AFTER_FRAMESET:
+            return start_in_frameset(token);
         case Mode::TABLE:
         case Mode::TABLE_BODY:
         case Mode::ROW:
@@ -192,6 +227,22 @@ bool NestingLimiter::start_in_foreign_content(const Token& token) {
         return true;
     }
     return push_checked(token, stack_.back().space, false);
+}
+
+bool NestingLimiter::start_in_frameset(const Token& token) {
+    if (token.tag == GUMBO_TAG_FRAMESET && mode() == Mode::FRAMESET) {
+        return push_checked(token, Namespace::HTML, false);
+    }
+    return true;
+}
+
+bool NestingLimiter::start_frameset(const Token& token) {
+    if (max_depth_ == 0) {
+        return false;
+    }
+    pop_to(1);
+    push(token, Namespace::HTML, false);
+    return true;
 }
 
 bool NestingLimiter::start_in_template(const Token& token) {
@@ -356,6 +407,9 @@ std::size_t NestingLimiter::row_or_cell_depth(GumboTag tag) const {
 
 bool NestingLimiter::start_in_body(const Token& token, bool foster) {
     const GumboTag tag = token.tag;
+    if (tag == GUMBO_TAG_FRAMESET && outside_template() && (frameset_ok_ || !body_inserted_)) {
+        return start_frameset(token);
+    }
     if (tag == GUMBO_TAG_HTML || tag == GUMBO_TAG_HEAD || tag == GUMBO_TAG_BODY ||
         tag == GUMBO_TAG_FRAMESET || tag == GUMBO_TAG_FRAME || has(tag, TABLE_PART)) {
         return true;
@@ -435,11 +489,14 @@ bool NestingLimiter::close_before_opening(const Token& token, bool foster) {
         if (stack_.back().tag == GUMBO_TAG_OPTION) {
             pop_to(stack_.size() - 1);
         }
-    } else if (tag == GUMBO_TAG_RB || tag == GUMBO_TAG_RTC || tag == GUMBO_TAG_RP ||
-               tag == GUMBO_TAG_RT) {
-        while (stack_.back().tag == GUMBO_TAG_RB || stack_.back().tag == GUMBO_TAG_RP ||
-               stack_.back().tag == GUMBO_TAG_RT ||
-               (stack_.back().tag == GUMBO_TAG_RTC && tag != GUMBO_TAG_RP && tag != GUMBO_TAG_RT)) {
+    } else if ((tag == GUMBO_TAG_RB || tag == GUMBO_TAG_RTC || tag == GUMBO_TAG_RP ||
+                tag == GUMBO_TAG_RT) &&
+               find_in_scope(GUMBO_TAG_RUBY, GUMBO_TAG_RUBY) != NONE) {
+        // Within a ruby, the elements whose end tags are implied close first, an rtc only
+        // before an rb or rtc; outside one, these nest like any other element.
+        while (
+            has_implied_end_tag(stack_.back()) &&
+            (stack_.back().tag != GUMBO_TAG_RTC || tag == GUMBO_TAG_RB || tag == GUMBO_TAG_RTC)) {
             pop_to(stack_.size() - 1);
         }
     } else if (tag == GUMBO_TAG_A) {
@@ -482,7 +539,7 @@ bool NestingLimiter::start_leaf(const Token& token, bool foster) {
 
 void NestingLimiter::end(const Token& token) {
     const GumboTag tag = token.tag;
-    if (in_foreign_content() && close_foreign_element(tag)) {
+    if (in_foreign_content() && close_foreign_element(token)) {
         return;
     }
     switch (mode()) {
@@ -535,6 +592,16 @@ void NestingLimiter::end(const Token& token) {
                 return;
             }
             break;
+        case Mode::FRAMESET:
+            if (tag == GUMBO_TAG_FRAMESET) {
+                pop_to(stack_.size() - 1);
+                if (stack_.size() == 1) {
+                    stack_.back().mode = Mode::AFTER_FRAMESET;
+                }
+            }
+            return;
+        case Mode::AFTER_FRAMESET:
+            return;
         case Mode::BODY:
         case Mode::TEMPLATE:
             break;
@@ -542,9 +609,10 @@ void NestingLimiter::end(const Token& token) {
     end_in_body(token);
 }
 
-bool NestingLimiter::close_foreign_element(GumboTag tag) {
+bool NestingLimiter::close_foreign_element(const Token& token) {
+    const std::string_view name = name_compared(token);
     for (std::size_t i = stack_.size(); i-- > 0 && stack_[i].space != Namespace::HTML;) {
-        if (matches(stack_[i], tag)) {
+        if (same_name(stack_[i].name, name)) {
             pop_to(i);
             return true;
         }
@@ -584,6 +652,7 @@ void NestingLimiter::end_in_body(const Token& token) {
     }
     if (tag == GUMBO_TAG_HEAD) {
         body_started_ = true;
+        head_closed_ = head_closed_ || outside_template();
         return;
     }
     if (has(tag, FORMATTING)) {
@@ -837,7 +906,7 @@ void NestingLimiter::reconstruct(bool foster, bool trim) {
     for (std::size_t i = formatting_.size() - pending; i < formatting_.size(); ++i) {
         FormattingEntry& entry = formatting_[i];
         stack_.push_back(
-            {entry.tag, Namespace::HTML, insertion_depth(foster) + 1, entry.id, mode()});
+            {entry.tag, Namespace::HTML, insertion_depth(foster) + 1, entry.id, mode(), {}});
         entry.open = true;
         foster = false;
     }
@@ -864,13 +933,17 @@ bool NestingLimiter::push_checked(const Token& token, Namespace space, bool fost
 }
 
 void NestingLimiter::push(const Token& token, Namespace space, bool foster) {
-    stack_.push_back(
-        {token.tag, space, insertion_depth(foster) + 1, 0, mode_inside(token.tag, space, mode())});
+    stack_.push_back({token.tag, space, insertion_depth(foster) + 1, 0,
+                      mode_inside(token.tag, space, mode()), name_compared(token)});
 }
 
 void NestingLimiter::push_implied(GumboTag tag) {
-    stack_.push_back({tag, Namespace::HTML, insertion_depth(false) + 1, IMPLIED,
-                      mode_inside(tag, Namespace::HTML, mode())});
+    stack_.push_back({tag,
+                      Namespace::HTML,
+                      insertion_depth(false) + 1,
+                      IMPLIED,
+                      mode_inside(tag, Namespace::HTML, mode()),
+                      {}});
 }
 
 Mode NestingLimiter::mode_inside(GumboTag tag, Namespace space, Mode outside) {
@@ -899,6 +972,8 @@ Mode NestingLimiter::mode_inside(GumboTag tag, Namespace space, Mode outside) {
                        : Mode::SELECT_IN_TABLE;
         case GUMBO_TAG_TEMPLATE:
             return Mode::TEMPLATE;
+        case GUMBO_TAG_FRAMESET:
+            return Mode::FRAMESET;
         default:
             // In a template, any other element switches to the rules of body.
             return outside == Mode::TEMPLATE ? Mode::BODY : outside;

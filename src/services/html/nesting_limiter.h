@@ -30,7 +30,7 @@ class NestingLimiter {
   public:
     // The root stands for html and body, which are not counted.
     explicit NestingLimiter(std::size_t max_depth) : max_depth_(max_depth) {
-        stack_.push_back({GUMBO_TAG_HTML, Namespace::HTML, 0, 0, Mode::BODY});
+        stack_.push_back({GUMBO_TAG_HTML, Namespace::HTML, 0, 0, Mode::BODY, {}});
     }
 
     void doctype(std::string_view text);
@@ -62,6 +62,13 @@ class NestingLimiter {
 
     bool in_select() const { return mode() == Mode::SELECT || mode() == Mode::SELECT_IN_TABLE; }
 
+    bool in_frameset() const { return mode() == Mode::FRAMESET || mode() == Mode::AFTER_FRAMESET; }
+
+    bool outside_template() const { return find_last(GUMBO_TAG_TEMPLATE) == NONE; }
+
+    // Whether the start tag, handled by the rules of body, ends the frameset-ok flag.
+    static bool ends_frameset_ok(const Token& token);
+
     bool at_integration_point() const { return is_integration_point(stack_.size() - 1); }
 
     // SVG elements whose contents are HTML, and MathML elements whose start tags are.
@@ -80,6 +87,14 @@ class NestingLimiter {
     bool start_in_foreign_content(const Token& token);
 
     bool start_in_template(const Token& token);
+
+    // Only framesets nest in a frameset; frames and noframes are leaves, and every other tag
+    // is ignored. After the outermost frameset, nothing opens.
+    bool start_in_frameset(const Token& token);
+
+    // Before the body is inserted, a frameset always opens in its place; in the body, while
+    // the frameset-ok flag holds. Everything open in the body is then gone.
+    bool start_frameset(const Token& token);
 
     // A table part closes the cell or caption and is handled again.
     bool start_in_cell_or_caption(const Token& token);
@@ -108,9 +123,9 @@ class NestingLimiter {
     // Closes what the end tag closes, by the rules of the insertion mode.
     void end(const Token& token);
 
-    // Closes the nearest open SVG or MathML element of that name, unless an HTML one is
-    // nearer; false when there is none.
-    bool close_foreign_element(GumboTag tag);
+    // Closes the nearest open SVG or MathML element of the end tag's name, unless an HTML one
+    // is nearer; false when there is none.
+    bool close_foreign_element(const Token& token);
 
     // Options close at their end tags; the select at its own, or in a table at the end tag of
     // an open table part.
@@ -234,6 +249,12 @@ class NestingLimiter {
     bool seen_tag_ = false;
     bool quirks_ = true;
     bool body_started_ = false;
+    // As the parser knows them: whether an end tag closed the head, whether a body element was
+    // inserted (both outside templates), and the frameset-ok flag (no text nor any of a few
+    // tags yet).
+    bool head_closed_ = false;
+    bool body_inserted_ = false;
+    bool frameset_ok_ = true;
     bool form_open_ = false;
     bool went_deeper_ = false;
     bool foreign_select_left_out_ = false;

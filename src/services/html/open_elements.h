@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace quorvane::nesting {
@@ -24,6 +25,8 @@ enum class Mode {
     SELECT_IN_TABLE,
     TEMPLATE,
     NOSCRIPT,
+    FRAMESET,        // in a frameset, which took the place of the body: only framesets nest
+    AFTER_FRAMESET,  // after the outermost frameset: nothing opens any more
 };
 
 struct OpenElement {
@@ -32,6 +35,7 @@ struct OpenElement {
     std::size_t depth;         // below body, this element included
     std::uint64_t formatting;  // its entry on the list of active formatting elements, or 0
     Mode mode;                 // the insertion mode while it is the current element
+    std::string_view name;     // as written, for SVG and MathML elements (see name_compared)
 };
 
 // The stack of open elements, with the number of its HTML elements of each tag: most searches

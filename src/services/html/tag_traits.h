@@ -11,18 +11,19 @@ namespace quorvane::nesting {
 
 // What the HTML5 tree builder does with a tag, as far as the depth of its tree depends on it.
 enum Trait : std::uint32_t {
-    VOID = 1u << 0,            // never holds children
-    RAW_TEXT = 1u << 1,        // its contents are text up to its own end tag
-    FORMATTING = 1u << 2,      // kept on the list of active formatting elements
-    SPECIAL = 1u << 3,         // stops the search of "any other end tag" and the adoption agency
-    CLOSES_P = 1u << 4,        // its start tag closes an open p element first
-    SCOPE = 1u << 5,           // bounds the search of an element "in scope"
-    BREAKS_OUT = 1u << 6,      // its start tag leaves SVG and MathML content
-    HEAD_CONTENT = 1u << 7,    // belongs in head; no body starts with it
-    NO_RECONSTRUCT = 1u << 8,  // its start tag reopens no formatting element
-    TABLE_PART = 1u << 9,      // table sections, rows, cells, captions and columns
-    MARKER = 1u << 10,         // opens a scope of its own on the list of formatting elements
-    SCOPED_END = 1u << 11,     // its end tag closes the element of its name in scope
+    VOID = 1u << 0,               // never holds children
+    RAW_TEXT = 1u << 1,           // its contents are text up to its own end tag
+    FORMATTING = 1u << 2,         // kept on the list of active formatting elements
+    SPECIAL = 1u << 3,            // stops the search of "any other end tag" and the adoption agency
+    CLOSES_P = 1u << 4,           // its start tag closes an open p element first
+    SCOPE = 1u << 5,              // bounds the search of an element "in scope"
+    BREAKS_OUT = 1u << 6,         // its start tag leaves SVG and MathML content
+    HEAD_CONTENT = 1u << 7,       // belongs in head; no body starts with it
+    NO_RECONSTRUCT = 1u << 8,     // its start tag reopens no formatting element
+    TABLE_PART = 1u << 9,         // table sections, rows, cells, captions and columns
+    MARKER = 1u << 10,            // opens a scope of its own on the list of formatting elements
+    SCOPED_END = 1u << 11,        // its end tag closes the element of its name in scope
+    ENDS_FRAMESET_OK = 1u << 12,  // once it is in the body, a frameset no longer replaces it
 };
 
 using Traits = std::array<std::uint32_t, GUMBO_TAG_LAST + 1>;
@@ -131,6 +132,16 @@ constexpr Traits make_traits() {
     add(t, MARKER,
         {GUMBO_TAG_APPLET, GUMBO_TAG_CAPTION, GUMBO_TAG_MARQUEE, GUMBO_TAG_OBJECT, GUMBO_TAG_TD,
          GUMBO_TAG_TEMPLATE, GUMBO_TAG_TH});
+    // As gumbo 0.10.1 has it: an end tag br leaves the flag as it is, and an input ends it
+    // unless its type is hidden (see NestingLimiter::ends_frameset_ok).
+    add(t, ENDS_FRAMESET_OK,
+        {GUMBO_TAG_APPLET,  GUMBO_TAG_AREA,    GUMBO_TAG_BODY,     GUMBO_TAG_BR,
+         GUMBO_TAG_BUTTON,  GUMBO_TAG_DD,      GUMBO_TAG_DT,       GUMBO_TAG_EMBED,
+         GUMBO_TAG_HR,      GUMBO_TAG_IFRAME,  GUMBO_TAG_IMAGE,    GUMBO_TAG_IMG,
+         GUMBO_TAG_INPUT,   GUMBO_TAG_ISINDEX, GUMBO_TAG_KEYGEN,   GUMBO_TAG_LI,
+         GUMBO_TAG_LISTING, GUMBO_TAG_MARQUEE, GUMBO_TAG_OBJECT,   GUMBO_TAG_PRE,
+         GUMBO_TAG_SELECT,  GUMBO_TAG_TABLE,   GUMBO_TAG_TEMPLATE, GUMBO_TAG_TEXTAREA,
+         GUMBO_TAG_WBR,     GUMBO_TAG_XMP});
     return t;
 }
 
