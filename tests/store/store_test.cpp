@@ -90,6 +90,27 @@ TEST(Store, AnOlderStoreIsMigratedWithItsData) {
     EXPECT_EQ(number(db, "PRAGMA user_version"), Store::SCHEMA_VERSION);
 }
 
+// Only a name in use is said as such: any other failure of a rename says what it is.
+TEST(Store, ARenameThatFailsOtherwiseThanByTheNameSaysWhy) {
+    const auto path = fresh_store_path();
+    Store store(path);
+    store.save_search(saved("Icom"));
+    {
+        SqliteDatabase db(path);
+        db.execute(
+            "CREATE TRIGGER refuse_renames BEFORE UPDATE OF name ON saved_searches "
+            "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    }
+    try {
+        store.rename_search("Icom", "Icom IC-705");
+        FAIL() << "the rename went through";
+    } catch (const StoreError& error) {
+        EXPECT_NE(error.kind(), quorvane::StoreErrorKind::name_taken);
+        EXPECT_THAT(error.what(), HasSubstr("disk full"));
+    }
+    EXPECT_TRUE(store.find_search("Icom"));
+}
+
 TEST(Store, SavedSearchesKeepTheirFiltersAndCanBeRenamedAndRemoved) {
     Store store(fresh_store_path());
     SavedSearch search = saved("FT-710 pas cher");

@@ -103,15 +103,22 @@ std::optional<SavedSearch> Store::find_search(std::string_view name) const {
 
 bool Store::rename_search(std::string_view from, std::string_view to) {
     Transaction transaction(db_);
-    Statement rename(db_, "UPDATE saved_searches SET name = ?2 WHERE name = ?1");
-    try {
-        rename.bind(1, from).bind(2, to).run();
-    } catch (const StoreError&) {
+    Statement named(db_, "SELECT 1 FROM saved_searches WHERE name = ?1");
+    const auto is_named = [&named](std::string_view name) {
+        named.reset();
+        return named.bind(1, name).step();
+    };
+    if (!is_named(from)) {
+        return false;
+    }
+    // A name in use is said as such; any other failure of the update says what it is.
+    if (from != to && is_named(to)) {
         throw StoreError({.kind = StoreErrorKind::name_taken, .search = std::string(to)});
     }
-    const bool renamed = db_.changes() > 0;
+    Statement rename(db_, "UPDATE saved_searches SET name = ?2 WHERE name = ?1");
+    rename.bind(1, from).bind(2, to).run();
     transaction.commit();
-    return renamed;
+    return true;
 }
 
 bool Store::remove_search(std::string_view name) {
