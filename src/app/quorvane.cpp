@@ -94,7 +94,11 @@ Quorvane::Quorvane(const nlohmann::json& sounds_enabled, EngineSettings engine_s
     connect(search_run_.get(), &SearchRun::completed, this, &Quorvane::_show_results);
     connect(search_run_.get(), &SearchRun::failed, this, &Quorvane::_show_failure);
     sound_.startup();
-    QTimer::singleShot(FIRST_SEARCH_DELAY_MS, this, &Quorvane::refresh_search);
+    QTimer::singleShot(FIRST_SEARCH_DELAY_MS, this, [this] {
+        if (!first_search_skipped_) {
+            refresh_search();
+        }
+    });
 }
 
 Quorvane::~Quorvane() {

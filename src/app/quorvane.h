@@ -86,6 +86,9 @@ class Quorvane : public QMainWindow {
     void cancel_search() { search_run_->cancel(); }
 
     void set_search_function(SearchFunction search);
+    // Leaves out the search that the window runs by itself shortly after it is built, for
+    // tests whose every search is their own.
+    void _skip_first_search() { first_search_skipped_ = true; }
 
     SearchEngine& engine() { return engine_; }
     SoundService& sound() { return sound_; }
@@ -128,6 +131,7 @@ class Quorvane : public QMainWindow {
     std::vector<Listing> results_;
     std::vector<PlatformOutcome> outcomes_;  // of the last search that ended
     bool last_search_cancelled_ = false;
+    bool first_search_skipped_ = false;
     // Destroyed before the engine, whose search its worker may still be running.
     std::unique_ptr<SearchRun> search_run_;
 

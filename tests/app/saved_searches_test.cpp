@@ -85,6 +85,8 @@ struct TestWindow {
         window->set_search_function([ads = ads](SearchEngine&, const SearchRequest& request) {
             return ads->search(request);
         });
+        // Each test runs and counts its own searches.
+        window->_skip_first_search();
         if (wait_for_store) {
             QVERIFY(QTest::qWaitFor([&] { return !window->store_features()->_opening(); }, 10000));
         }

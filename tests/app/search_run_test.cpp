@@ -344,7 +344,8 @@ void SearchRunTest::a_second_search_is_ignored_while_one_runs() {
     QCOMPARE(w->filters().query->text(), QString("Yaesu"));
     QCOMPARE(w->progress_window()->message_label()->text().startsWith("Mode Turbo"),
              message.startsWith("Mode Turbo"));
-    QCOMPARE(searches.load(), 1);
+    // The search's own thread counts it, maybe after the progress window shows.
+    QTRY_COMPARE_WITH_TIMEOUT(searches.load(), 1, 5000);
     w->engine().cancel();
     QVERIFY(wait_until_idle(*w.window));
     QCOMPARE(searches.load(), 1);
